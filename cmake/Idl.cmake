@@ -1,0 +1,38 @@
+# Type libraries and headers from IDL with widl. The platform's .idl files come from libwine-dev;
+# stdole2.tlb from Wine's 32-bit Windows libraries.
+find_program(WIDL widl REQUIRED)
+set(PLATFORM_IDL_DIR /usr/include/wine/wine/windows)
+set(STDOLE2_DIR /usr/lib/i386-linux-gnu/wine/i386-windows)
+set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GENERATED_DIR})
+
+# add_idl(<name> <file.idl>): makes <name>.h, <name>_i.c and <name>.tlb in GENERATED_DIR and a
+# target <name>_idl that builds them.
+function(add_idl name idl)
+    set(out ${GENERATED_DIR}/${name})
+    add_custom_command(
+        OUTPUT ${out}.h ${out}_i.c ${out}.tlb
+        COMMAND ${WIDL} -I ${PLATFORM_IDL_DIR} -L ${STDOLE2_DIR} --win32 -t -T ${out}.tlb
+                -h -H ${out}.h -u -U ${out}_i.c ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
+        DEPENDS ${idl}
+        COMMENT "widl ${idl}")
+    add_custom_target(${name}_idl DEPENDS ${out}.h ${out}_i.c ${out}.tlb)
+endfunction()
+
+# guid_rcdata(<var> <guid>): the 20 bytes of an _IID_ resource as windres raw data: a 32-bit
+# length (16) and the GUID in its in-memory layout.
+function(guid_rcdata var guid)
+    string(REPLACE "-" "" hex ${guid})
+    string(SUBSTRING ${hex} 0 8 d1)
+    string(SUBSTRING ${hex} 8 4 d2)
+    string(SUBSTRING ${hex} 12 4 d3)
+    set(words "")
+    foreach(i RANGE 16 30 4)
+        string(SUBSTRING ${hex} ${i} 2 lo)
+        math(EXPR j "${i} + 2")
+        string(SUBSTRING ${hex} ${j} 2 hi)
+        list(APPEND words "0x${hi}${lo}")
+    endforeach()
+    list(JOIN words ", " data4)
+    set(${var} "16L, 0x${d1}L, 0x${d2}, 0x${d3}, ${data4}" PARENT_SCOPE)
+endfunction()

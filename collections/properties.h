@@ -1,0 +1,29 @@
+#pragma once
+// CProperties: the live collection of a group's properties, a view onto the attribute map of
+// the group's element.
+
+#include "dom/dom.h"
+#include "server/abi.h"
+
+namespace orvane {
+
+class CProperty;
+
+class CProperties final : public implements<CProperties, _CProperties> {
+public:
+    CProperties();
+    ~CProperties() override;
+
+    long Count() const { return dom::length(m_oAttrMap); }
+    com_ptr<CProperty> Item(const VARIANT& index) const;
+    com_ptr<IEnumVARIANT> NewEnum();
+
+    // Library-internal.
+    dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
+    void AttachAttributeMap(const dom::AttributeMap& map) { m_oAttrMap = map; }
+
+private:
+    dom::AttributeMap m_oAttrMap;
+};
+
+}  // namespace orvane

@@ -1,0 +1,31 @@
+#pragma once
+// CPropertyGroups: the live collection of a group's sub-groups: the element's child nodes, less
+// the value text node that the layout keeps last.
+
+#include "dom/dom.h"
+#include "server/abi.h"
+
+namespace orvane {
+
+class CPropertyGroup;
+
+class CPropertyGroups final : public implements<CPropertyGroups, _CPropertyGroups> {
+public:
+    CPropertyGroups();
+    ~CPropertyGroups() override;
+
+    long Count() const;
+    com_ptr<CPropertyGroup> Item(const VARIANT& index) const;
+    com_ptr<IEnumVARIANT> NewEnum();
+
+    // Library-internal.
+    dom::Element Element() const { return m_oElement; }
+    void AttachElement(const dom::Element& element) { m_oElement = element; }
+
+private:
+    dom::Node ChildAt(long position) const;
+
+    dom::Element m_oElement;
+};
+
+}  // namespace orvane

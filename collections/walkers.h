@@ -1,0 +1,99 @@
+#pragma once
+// The walkers behind For Each: a walker keeps only a position into one collection and reads the
+// live DOM on every step; the enumerator adapter it is connected to turns its steps into the
+// platform's standard enumerator. The two walkers differ only in the collection they hold, the
+// bound they test and the view they hand out.
+
+#include "VariantEnum.h"
+#include "collections/properties.h"
+#include "collections/property_groups.h"
+
+namespace orvane {
+
+template <typename D>
+class Walker : public implements<D, IVariantWalker> {
+public:
+    // A new walker over `collection`, connected to its own adapter; answers the adapter's
+    // standard enumerator, which from then on is all that keeps the walker alive.
+    template <typename Collection>
+    static com_ptr<IEnumVARIANT> walk(const com_ptr<Collection>& collection) {
+        com_ptr<D> walker = make<D>();
+        walker->Initialize();
+        walker->Attach(collection);
+        return walker->Enumerator();
+    }
+
+    // IVariantWalker
+    HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
+        if (!v) return E_POINTER;
+        return this->out(result, [&] { return Step(*v); });
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        m_lPos = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(LONG* c) override {
+        if (!c) return E_POINTER;
+        return this->call([&] { m_lPos = checked_add(m_lPos, *c); });
+    }
+
+private:
+    void Initialize() {
+        m_lPos = 0;
+        check(CoCreateInstance(CLSID_VariantEnumerator, nullptr, CLSCTX_INPROC_SERVER, IID_IVariantEnumerator,
+                               m_oEnum.put_void()));
+        com_ptr<IVariantWalker> self_reference(static_cast<IVariantWalker*>(this));
+        IVariantWalker* connected = self_reference.get();
+        check(m_oEnum->Connect(&connected));
+    }
+
+    com_ptr<IEnumVARIANT> Enumerator() const { return m_oEnum.template as<IEnumVARIANT>(); }
+
+    // Hands out the element at the position, if there is one, and moves on in any case (also
+    // past the end); a failure leaves v and the position as they were.
+    bool Step(VARIANT& v) {
+        const long bound = this->self().Bound();
+        const long next = checked_add(m_lPos, 1);
+        bool answer = false;
+        if (m_lPos >= 0 && m_lPos < bound) {  // a negative position counts as the end
+            com_ptr<IDispatch> view = this->self().ViewAt(m_lPos);
+            VariantClear(&v);
+            V_VT(&v) = VT_DISPATCH;
+            V_DISPATCH(&v) = view.detach();
+            answer = true;
+        }
+        m_lPos = next;
+        return answer;
+    }
+
+    com_ptr<IVariantEnumerator> m_oEnum;
+    long m_lPos = 0;
+};
+
+class CPropertyWalker final : public Walker<CPropertyWalker> {
+public:
+    CPropertyWalker();
+    ~CPropertyWalker() override;
+
+    void Attach(const com_ptr<CProperties>& connectA) { m_oProps = connectA; }
+    long Bound() const;
+    com_ptr<IDispatch> ViewAt(long position) const;
+
+private:
+    com_ptr<CProperties> m_oProps;
+};
+
+class CPropGrpWalker final : public Walker<CPropGrpWalker> {
+public:
+    CPropGrpWalker();
+    ~CPropGrpWalker() override;
+
+    void Attach(const com_ptr<CPropertyGroups>& connectA) { m_oGroups = connectA; }
+    long Bound() const;
+    com_ptr<IDispatch> ViewAt(long position) const;
+
+private:
+    com_ptr<CPropertyGroups> m_oGroups;
+};
+
+}  // namespace orvane

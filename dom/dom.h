@@ -1,0 +1,81 @@
+#pragma once
+// The library's adapter onto the platform's XML DOM (DOMDocument, version 3.0 interfaces).
+// Every DOM call the library makes goes through here: a failure raises the DOM's own error
+// (its status and text), "none" comes back as a null reference, and nothing else is added.
+
+#include "runtime/bstr.h"
+#include "runtime/com_ptr.h"
+#include "runtime/variant.h"
+
+#include <msxml2.h>
+
+// The cross toolchain's msxml2.h carries no interface identifiers; these are the DOM's own.
+__CRT_UUID_DECL(IXMLDOMNode, 0x2933bf80, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMDocument, 0x2933bf81, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMNodeList, 0x2933bf82, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMNamedNodeMap, 0x2933bf83, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMAttribute, 0x2933bf85, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMElement, 0x2933bf86, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMText, 0x2933bf87, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+__CRT_UUID_DECL(IXMLDOMDocument2, 0x2933bf95, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
+
+namespace orvane::dom {
+
+using Document = com_ptr<IXMLDOMDocument2>;
+using Node = com_ptr<IXMLDOMNode>;
+using Element = com_ptr<IXMLDOMElement>;
+using Text = com_ptr<IXMLDOMText>;
+using Attribute = com_ptr<IXMLDOMAttribute>;
+using AttributeMap = com_ptr<IXMLDOMNamedNodeMap>;
+using NodeList = com_ptr<IXMLDOMNodeList>;
+
+// A new, empty document. Three settings are fixed on every document made here: XPath as the
+// selection language (the default pattern language crashes the process on some ill-formed
+// patterns), synchronous loading (a load is finished when it answers), and no resolution of
+// external entities (a document may not make the library read other files or addresses).
+Document new_document();
+
+bool load(const Document& document, BSTR source);
+bool load_xml(const Document& document, BSTR xml);
+void save(const Document& document, BSTR destination);
+
+Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name);
+Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text);
+
+Node first_child(const Node& node);
+Node last_child(const Node& node);
+bool has_child_nodes(const Node& node);
+DOMNodeType node_type(const Node& node);
+Bstr node_name(const Node& node);
+Bstr node_value(const Node& node);
+void set_node_value(const Node& node, BSTR text);
+com_ptr<IXMLDOMDocument> owner_document(const Node& node);
+
+Node append_child(const Node& parent, const Node& child);
+Node insert_before(const Node& parent, const Node& child, const Node& reference);
+Node remove_child(const Node& parent, const Node& child);
+Node clone_node(const Node& node, bool deep);
+
+NodeList child_nodes(const Node& node);
+AttributeMap attributes(const Node& node);
+
+// The first match of a pattern evaluated from the node, or null.
+Node select_single_node(const Node& node, BSTR pattern);
+
+// The attribute's value, or a Null variant when the element has no such attribute.
+Variant get_attribute(const Element& element, BSTR name);
+void set_attribute(const Element& element, BSTR name, BSTR value);
+Attribute get_attribute_node(const Element& element, BSTR name);
+void remove_attribute_node(const Element& element, const Attribute& attribute);
+
+Bstr name(const Attribute& attribute);
+Bstr value(const Attribute& attribute);
+void set_value(const Attribute& attribute, BSTR text);
+
+long length(const AttributeMap& map);
+long length(const NodeList& list);
+Node item(const AttributeMap& map, long index);
+Node item(const NodeList& list, long index);
+Node get_named_item(const AttributeMap& map, BSTR name);
+
+}  // namespace orvane::dom

@@ -1,0 +1,43 @@
+#pragma once
+// VariantEnumerator: the platform's standard enumerator (IEnumVARIANT) over a connected walker.
+// Each element a client fetches is one More of the walker; Skip and Reset pass straight through.
+
+#include "VariantEnum.h"
+#include "runtime/automation.h"
+
+namespace orvane {
+
+template <typename D>
+struct produce<D, IVariantEnumerator> : produce_base<D, IVariantEnumerator> {
+    HRESULT STDMETHODCALLTYPE Connect(IVariantWalker** walker) override {
+        return this->call([&] { this->self().Connect(walker ? *walker : nullptr); });
+    }
+};
+
+class VariantEnumerator final : public implements<VariantEnumerator, IVariantEnumerator, IEnumVARIANT> {
+public:
+    VariantEnumerator();
+    ~VariantEnumerator() override;
+
+    void Connect(IVariantWalker* walker);
+
+    // IEnumVARIANT
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override;
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
+    HRESULT STDMETHODCALLTYPE Reset() override;
+    // A walker offers no way to copy its position.
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override;
+
+    // The walker holds a reference to its adapter; once only the references that existed at
+    // Connect are left, no client holds the enumerator, and the walker is let go.
+    void released_to(ULONG left);
+
+private:
+    // Fills items from the front and answers how many it filled; fewer than count at the end.
+    ULONG Fetch(ULONG count, VARIANT* items);
+
+    com_ptr<IVariantWalker> walker_;
+    ULONG references_at_connect_ = 0;
+};
+
+}  // namespace orvane

@@ -1,0 +1,19 @@
+#include "runtime/bstr.h"
+
+#include <new>
+
+namespace orvane {
+
+namespace {
+BSTR allocate(std::wstring_view text) {
+    BSTR s = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (!s) throw std::bad_alloc();
+    return s;
+}
+}  // namespace
+
+Bstr::Bstr(std::wstring_view text) : s_(allocate(text)) {}
+
+Bstr::Bstr(const Bstr& other) : s_(other.s_ ? allocate(other.view()) : nullptr) {}
+
+}  // namespace orvane

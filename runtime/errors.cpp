@@ -1,0 +1,85 @@
+#include "runtime/errors.h"
+
+#include "runtime/bstr.h"
+
+#include <climits>
+#include <new>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+constexpr wchar_t kSource[] = L"OrvaneLib";
+
+com_ptr<IErrorInfo> take_thread_error_info() noexcept {
+    com_ptr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) != S_OK) return {};
+    return info;
+}
+
+com_ptr<IErrorInfo> make_error_info(REFIID iid, std::wstring_view description) noexcept {
+    com_ptr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(create.put()))) return {};
+    create->SetGUID(iid);
+    create->SetSource(const_cast<LPOLESTR>(kSource));
+    create->SetDescription(const_cast<LPOLESTR>(std::wstring(description).c_str()));
+    return create.try_as<IErrorInfo>();
+}
+
+}  // namespace
+
+std::wstring_view description_of(ErrorNumber number) noexcept {
+    switch (number) {
+        case ErrorNumber::InvalidProcedureCall: return L"Invalid procedure call or argument";
+        case ErrorNumber::Overflow: return L"Overflow";
+        case ErrorNumber::SubscriptOutOfRange: return L"Subscript out of range";
+        case ErrorNumber::TypeMismatch: return L"Type mismatch";
+        case ErrorNumber::ObjectNotSet: return L"Object variable or With block variable not set";
+        case ErrorNumber::DuplicateKey:
+            return L"This key is already associated with an element of this collection";
+    }
+    return L"Application-defined or object-defined error";
+}
+
+Error Error::numbered(ErrorNumber number) noexcept { return Error(hresult_of(number), nullptr); }
+
+Error Error::from_failure(HRESULT hr) noexcept { return Error(hr, take_thread_error_info()); }
+
+HRESULT Error::publish(REFIID iid) const noexcept {
+    com_ptr<IErrorInfo> info = info_;
+    if (!info && HRESULT_FACILITY(hr_) == FACILITY_CONTROL) {
+        info = make_error_info(iid, description_of(static_cast<ErrorNumber>(HRESULT_CODE(hr_))));
+    }
+    // With no error object of its own, clear the thread's so that no stale text is reported.
+    SetErrorInfo(0, info.get());
+    return hr_;
+}
+
+[[noreturn]] void raise(ErrorNumber number) { throw Error::numbered(number); }
+
+[[noreturn]] void raise_object_not_set() { raise(ErrorNumber::ObjectNotSet); }
+
+[[noreturn]] void raise_type_mismatch() { raise(ErrorNumber::TypeMismatch); }
+
+HRESULT status_of_current_exception(REFIID iid) noexcept {
+    try {
+        throw;
+    } catch (const Error& error) {
+        return error.publish(iid);
+    } catch (const std::bad_alloc&) {
+        SetErrorInfo(0, nullptr);
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        SetErrorInfo(0, nullptr);
+        return E_UNEXPECTED;
+    }
+}
+
+long checked_add(long a, long b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > LONG_MAX || sum < LONG_MIN) raise(ErrorNumber::Overflow);
+    return static_cast<long>(sum);
+}
+
+}  // namespace orvane

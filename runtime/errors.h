@@ -1,0 +1,86 @@
+#pragma once
+// Numbered automation errors. Inside the library an error travels as a C++ exception (Error);
+// at the interface edge it becomes an HRESULT plus the thread's IErrorInfo.
+
+#include "runtime/com_ptr.h"
+
+#include <oaidl.h>
+
+#include <string_view>
+
+namespace orvane {
+
+// The numbers the library raises itself or that the runtime raises on its behalf.
+enum class ErrorNumber : unsigned short {
+    InvalidProcedureCall = 5,
+    Overflow = 6,
+    SubscriptOutOfRange = 9,
+    TypeMismatch = 13,
+    ObjectNotSet = 91,
+    DuplicateKey = 457,
+};
+
+// The standard description of a number, as the automation runtime words it.
+std::wstring_view description_of(ErrorNumber number) noexcept;
+
+// The status in which a numbered error reaches clients: a control-facility failure whose low
+// word is the number, which script engines turn back into Err.Number.
+constexpr HRESULT hresult_of(ErrorNumber number) noexcept {
+    return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, static_cast<unsigned>(number));
+}
+
+class Error {
+public:
+    // An error raised by number alone: the runtime supplies the description.
+    static Error numbered(ErrorNumber number) noexcept;
+
+    // A failure reported by another component (the DOM): keeps its status and the error object
+    // that the failing call left on the thread, so the caller sees that component's own text.
+    static Error from_failure(HRESULT hr) noexcept;
+
+    HRESULT code() const noexcept { return hr_; }
+
+    // Sets the thread's error object for this error and answers the status to return from an
+    // interface method of iid.
+    HRESULT publish(REFIID iid) const noexcept;
+
+private:
+    Error(HRESULT hr, com_ptr<IErrorInfo> info) noexcept : hr_(hr), info_(std::move(info)) {}
+
+    HRESULT hr_;
+    com_ptr<IErrorInfo> info_;
+};
+
+[[noreturn]] void raise(ErrorNumber number);
+
+// Turns a failed status of a platform call into an Error.
+inline void check(HRESULT hr) {
+    if (FAILED(hr)) throw Error::from_failure(hr);
+}
+
+// Runs one call and ignores every error it raises; the caller goes on with its next step.
+template <typename Call>
+void suppress(Call&& call) {
+    try {
+        call();
+    } catch (const Error&) {
+    }
+}
+
+// The interface edge: runs a member's body and turns what it throws into a status.
+HRESULT status_of_current_exception(REFIID iid) noexcept;
+
+template <typename Body>
+HRESULT guarded(REFIID iid, Body&& body) noexcept {
+    try {
+        body();
+        return S_OK;
+    } catch (...) {
+        return status_of_current_exception(iid);
+    }
+}
+
+// 32-bit signed addition that raises Overflow instead of wrapping.
+long checked_add(long a, long b);
+
+}  // namespace orvane

@@ -1,0 +1,24 @@
+#pragma once
+// The runtime's view of the module it serves: the module handle and the count of live objects
+// and server locks that DllCanUnloadNow answers from.
+
+#include <windows.h>
+
+#include <string>
+
+namespace orvane::module {
+
+// The module-entry routine: the module's DllMain hands its three arguments here.
+BOOL entry(HINSTANCE instance, DWORD reason, void* reserved) noexcept;
+
+HINSTANCE handle() noexcept;
+std::wstring file_name();
+
+void object_created() noexcept;
+void object_destroyed() noexcept;
+void lock(bool on) noexcept;
+
+// S_OK when no object and no lock is alive, S_FALSE otherwise.
+HRESULT can_unload_now() noexcept;
+
+}  // namespace orvane::module

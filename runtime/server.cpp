@@ -1,0 +1,136 @@
+#include "runtime/server.h"
+
+#include "runtime/errors.h"
+#include "runtime/module.h"
+#include "runtime/type_info.h"
+
+#include <atomic>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+// The factory of one creatable class. It counts as a live object of the module while it lives.
+class ClassFactory final : public IClassFactory {
+public:
+    explicit ClassFactory(const ServerClass& entry) noexcept : entry_(entry) { module::object_created(); }
+    ~ClassFactory() { module::object_destroyed(); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        com_ptr<IUnknown> instance;
+        if (HRESULT hr = guarded(entry_.default_interface, [&] { instance = entry_.create(); }); FAILED(hr)) {
+            return hr;
+        }
+        return instance->QueryInterface(iid, object);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+        module::lock(lock != FALSE);
+        return S_OK;
+    }
+
+private:
+    const ServerClass& entry_;
+    std::atomic<ULONG> references_{1};
+};
+
+std::wstring text_of(const GUID& guid) {
+    wchar_t text[40];
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+void set_value(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    LSTATUS status = RegSetKeyValueW(root, key.c_str(), name, REG_SZ, value.c_str(),
+                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    if (status != ERROR_SUCCESS) check(HRESULT_FROM_WIN32(status));
+}
+
+void delete_tree(const std::wstring& key) {
+    LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) check(HRESULT_FROM_WIN32(status));
+}
+
+std::wstring program_id(const ServerSettings& settings, const ServerClass& entry) {
+    return std::wstring(settings.project) + L"." + entry.name;
+}
+
+std::wstring version_text(const ServerSettings& settings) {
+    return std::to_wstring(settings.major_version) + L"." + std::to_wstring(settings.minor_version);
+}
+
+void register_class(const ServerSettings& settings, const ServerClass& entry, const std::wstring& path) {
+    const std::wstring progid = program_id(settings, entry);
+    const std::wstring clsid_key = L"CLSID\\" + text_of(entry.clsid);
+    set_value(HKEY_CLASSES_ROOT, clsid_key, nullptr, progid);
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\InprocServer32", nullptr, path);
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\ProgID", nullptr, progid);
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\TypeLib", nullptr, text_of(settings.libid));
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\VERSION", nullptr, version_text(settings));
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\Programmable", nullptr, L"");
+    set_value(HKEY_CLASSES_ROOT, progid, nullptr, progid);
+    set_value(HKEY_CLASSES_ROOT, progid + L"\\CLSID", nullptr, text_of(entry.clsid));
+}
+
+}  // namespace
+
+HRESULT get_class_object(std::span<const ServerClass> classes, REFCLSID clsid, REFIID iid, void** object) noexcept {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    for (const ServerClass& entry : classes) {
+        if (entry.clsid != clsid) continue;
+        if (!entry.create) break;  // public, but not creatable by clients
+        ClassFactory* factory = new (std::nothrow) ClassFactory(entry);
+        if (!factory) return E_OUTOFMEMORY;
+        HRESULT hr = factory->QueryInterface(iid, object);
+        factory->Release();
+        return hr;
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT register_server(const ServerSettings& settings, std::span<const ServerClass> classes) noexcept {
+    return guarded(IID_NULL, [&] {
+        const std::wstring path = module::file_name();
+        // Registering the type library also makes its interfaces known for marshaling.
+        check(RegisterTypeLib(module_type_library().get(), const_cast<LPOLESTR>(path.c_str()), nullptr));
+        for (const ServerClass& entry : classes) {
+            if (entry.create) register_class(settings, entry, path);
+        }
+    });
+}
+
+HRESULT unregister_server(const ServerSettings& settings, std::span<const ServerClass> classes) noexcept {
+    return guarded(IID_NULL, [&] {
+        for (const ServerClass& entry : classes) {
+            if (!entry.create) continue;
+            delete_tree(L"CLSID\\" + text_of(entry.clsid));
+            delete_tree(program_id(settings, entry));
+        }
+        HRESULT hr = UnRegisterTypeLib(settings.libid, settings.major_version, settings.minor_version, 0, SYS_WIN32);
+        if (hr != TYPE_E_LIBNOTREGISTERED) check(hr);
+    });
+}
+
+}  // namespace orvane

@@ -1,0 +1,71 @@
+#include "runtime/variant.h"
+
+#include "runtime/errors.h"
+
+namespace orvane {
+
+namespace {
+
+// The value of an object's default member (dispatch identifier 0), or nothing when it has none.
+bool default_value_of(IDispatch* object, Variant& out) {
+    if (!object) return false;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    return SUCCEEDED(object->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                    &none, out.put(), nullptr, nullptr));
+}
+
+void convert(const VARIANT& value, VARTYPE type, Variant& out) {
+    HRESULT hr = VariantChangeType(out.put(), const_cast<VARIANT*>(&value), 0, type);
+    if (hr == DISP_E_OVERFLOW) raise(ErrorNumber::Overflow);
+    if (FAILED(hr)) raise(ErrorNumber::TypeMismatch);
+}
+
+}  // namespace
+
+Variant::Variant(const VARIANT& source) {
+    VariantInit(&v_);
+    check(VariantCopy(&v_, const_cast<VARIANT*>(&source)));
+}
+
+Variant Variant::of_string(std::wstring_view text) {
+    Variant v;
+    V_BSTR(&v.v_) = Bstr(text).detach();
+    V_VT(&v.v_) = VT_BSTR;
+    return v;
+}
+
+Variant Variant::of_object(IDispatch* object) {
+    Variant v;
+    V_VT(&v.v_) = VT_DISPATCH;
+    V_DISPATCH(&v.v_) = object;
+    if (object) object->AddRef();
+    return v;
+}
+
+Variant resolved_value(const VARIANT& value) {
+    Variant direct;
+    check(VariantCopyInd(direct.put(), const_cast<VARIANT*>(&value)));
+    if (direct.type() == VT_DISPATCH) {
+        Variant fallback;
+        if (default_value_of(V_DISPATCH(&direct.get()), fallback) && fallback.type() != VT_DISPATCH) {
+            return fallback;
+        }
+    }
+    return direct;
+}
+
+VARTYPE automation_type_of(const VARIANT& value) { return resolved_value(value).type(); }
+
+long to_long(const VARIANT& value) {
+    Variant out;
+    convert(value, VT_I4, out);
+    return V_I4(&out.get());
+}
+
+Bstr to_bstr(const VARIANT& value) {
+    Variant out;
+    convert(value, VT_BSTR, out);
+    return Bstr(Bstr::view_of(V_BSTR(&out.get())));
+}
+
+}  // namespace orvane

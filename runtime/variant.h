@@ -1,0 +1,60 @@
+#pragma once
+// Owning VARIANT and the automation runtime's variant services: the type test, conversions,
+// and building variants that hold a string or an object.
+
+#include "runtime/bstr.h"
+#include "runtime/com_ptr.h"
+
+#include <oaidl.h>
+
+namespace orvane {
+
+class Variant {
+public:
+    Variant() noexcept { VariantInit(&v_); }
+    explicit Variant(const VARIANT& source);  // deep copy
+    Variant(const Variant& other) : Variant(other.v_) {}
+    Variant(Variant&& other) noexcept : v_(other.v_) { VariantInit(&other.v_); }
+    Variant& operator=(Variant other) noexcept {
+        std::swap(v_, other.v_);
+        return *this;
+    }
+    ~Variant() { VariantClear(&v_); }
+
+    static Variant of_string(std::wstring_view text);
+    static Variant of_bstr(BSTR text) { return of_string(Bstr::view_of(text)); }
+    static Variant of_object(IDispatch* object);
+
+    const VARIANT& get() const noexcept { return v_; }
+    VARIANT* put() noexcept {
+        VariantClear(&v_);
+        return &v_;
+    }
+    // The variant itself, for platform calls that fill it in place.
+    VARIANT* raw() noexcept { return &v_; }
+    VARTYPE type() const noexcept { return V_VT(&v_); }
+    bool is_null() const noexcept { return V_VT(&v_) == VT_NULL; }
+
+    // Moves the value into an out parameter that the caller owns.
+    void detach_to(VARIANT* out) noexcept {
+        *out = v_;
+        VariantInit(&v_);
+    }
+
+private:
+    VARIANT v_;
+};
+
+// The variant type test: reads through by-reference variants to the value they refer to, and
+// reports an object that has a default value by the type of that value.
+VARTYPE automation_type_of(const VARIANT& value);
+
+// The value that automation_type_of classified: the referenced value, or an object's default value.
+Variant resolved_value(const VARIANT& value);
+
+// Conversions as the automation runtime does them; a value that does not convert is a type
+// mismatch (or an overflow for a number out of range).
+long to_long(const VARIANT& value);
+Bstr to_bstr(const VARIANT& value);
+
+}  // namespace orvane

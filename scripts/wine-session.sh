@@ -1,0 +1,12 @@
+# Sourced: wine_session_start starts the prefix's server and services with their output on
+# /dev/null (a Wine process started later by a test would otherwise inherit the test's output
+# and keep it open); wine_session_stop ends them, for this prefix only.
+wine_session_start() {
+    wineserver -p >/dev/null 2>&1 </dev/null
+    wine wineboot >/dev/null 2>&1 </dev/null
+}
+
+wine_session_stop() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+}

@@ -1,0 +1,67 @@
+// The editing members of a group: each is a short, fixed sequence of DOM operations on the
+// group's element. New sub-groups always go immediately before the value text node, which so
+// stays the element's last child.
+
+#include "collections/properties.h"
+#include "collections/property_groups.h"
+#include "store/property.h"
+#include "store/property_group.h"
+
+namespace orvane {
+
+com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
+    if (Bstr::view_of(strName).empty()) raise(ErrorNumber::SubscriptOutOfRange);
+    dom::Element element = m_oNode.as<IXMLDOMElement>();
+    // An attribute that exists with an empty value is present too.
+    if (!dom::get_attribute(element, strName).is_null()) raise(ErrorNumber::DuplicateKey);
+    dom::set_attribute(element, strName, strValue);
+    return CProperty::bound_to(dom::get_attribute_node(element, strName));
+}
+
+void CPropertyGroup::RemoveProperty(const VARIANT& index) {
+    dom::Element element = m_oNode.as<IXMLDOMElement>();
+    com_ptr<CProperty> property = Properties()->Item(index);
+    dom::remove_attribute_node(element, property->Attribute());
+}
+
+com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strValue) {
+    if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
+    // The existence test is a selection: whatever it finds, of any kind, counts as existing; a
+    // name that is no valid pattern finds nothing and is left for createElement to judge.
+    dom::Node existing;
+    suppress([&] { existing = dom::select_single_node(m_oNode, strName); });
+    if (existing) raise(ErrorNumber::DuplicateKey);
+
+    dom::Element element = dom::create_element(dom::owner_document(m_oNode), strName);
+    dom::insert_before(m_oNode, element, m_oValueText);
+    com_ptr<CPropertyGroup> group = bound_to(element);
+    group->Value(strValue);
+    return group;
+}
+
+void CPropertyGroup::RemovePropertyGroup(const VARIANT& index) {
+    com_ptr<CPropertyGroup> group = PropertyGroups()->Item(index);
+    dom::remove_child(m_oNode, group->Node());
+}
+
+void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
+    if (!oPropGrp) raise(ErrorNumber::ObjectNotSet);
+    com_ptr<CPropertyGroup> source = implementation_of(oPropGrp);
+    if (!source) raise(ErrorNumber::TypeMismatch);
+    // The copy is taken before it is inserted, so a group can copy itself or an ancestor.
+    dom::Node copy = dom::clone_node(source->Node(), true);
+    dom::insert_before(m_oNode, copy, m_oValueText);
+}
+
+Bstr CPropertyGroup::getNamedProp(BSTR Name, BSTR Default) {
+    try {
+        return Properties()->Item(Variant::of_bstr(Name).get())->Value();
+    } catch (const Error&) {
+        // Whatever made the read fail, the default is stored and answered; only the errors of
+        // storing it reach the caller.
+    }
+    AddProperty(Name, Default);
+    return Bstr(Bstr::view_of(Default));
+}
+
+}  // namespace orvane

@@ -1,0 +1,29 @@
+#pragma once
+// CProperty: the view onto one attribute of a group element. It holds the attribute node and
+// nothing else; every read and write goes straight to the node.
+
+#include "dom/dom.h"
+#include "server/abi.h"
+
+namespace orvane {
+
+class CProperty final : public implements<CProperty, _CProperty> {
+public:
+    static com_ptr<CProperty> bound_to(const dom::Attribute& attribute);
+
+    CProperty();
+    ~CProperty() override;
+
+    Bstr Name() const { return dom::name(m_oAttr); }
+    Bstr Value() const { return dom::value(m_oAttr); }
+    void Value(BSTR strNew) { dom::set_value(m_oAttr, strNew); }
+
+    // Library-internal.
+    void AttachAttribute(const dom::Attribute& attribute) { m_oAttr = attribute; }
+    dom::Attribute Attribute() const { return m_oAttr; }
+
+private:
+    dom::Attribute m_oAttr;
+};
+
+}  // namespace orvane

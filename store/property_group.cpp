@@ -1,0 +1,50 @@
+#include "store/property_group.h"
+
+#include "collections/properties.h"
+#include "collections/property_groups.h"
+#include "store/property.h"
+
+namespace orvane {
+
+CPropertyGroup::CPropertyGroup() = default;
+CPropertyGroup::~CPropertyGroup() = default;
+
+com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
+    com_ptr<CPropertyGroup> group = make<CPropertyGroup>();
+    group->AttachNode(node);
+    return group;
+}
+
+void CPropertyGroup::AttachNode(const dom::Node& node) {
+    m_oNode = node;
+    if (dom::has_child_nodes(m_oNode)) {
+        dom::Node last = dom::last_child(m_oNode);
+        if (dom::node_type(last) == NODE_TEXT) {
+            m_oValueText = last.as<IXMLDOMText>();
+            return;
+        }
+    }
+    // The element does not end with text: it gets an empty value text node, once.
+    m_oValueText = dom::create_text_node(dom::owner_document(m_oNode), Bstr(L"").get());
+    dom::append_child(m_oNode, m_oValueText);
+}
+
+Bstr CPropertyGroup::Name() const { return dom::node_name(m_oNode); }
+
+Bstr CPropertyGroup::Value() const { return dom::node_value(m_oValueText); }
+
+void CPropertyGroup::Value(BSTR strNew) { dom::set_node_value(m_oValueText, strNew); }
+
+com_ptr<CProperties> CPropertyGroup::Properties() const {
+    com_ptr<CProperties> properties = make<CProperties>();
+    properties->AttachAttributeMap(dom::attributes(m_oNode));
+    return properties;
+}
+
+com_ptr<CPropertyGroups> CPropertyGroup::PropertyGroups() const {
+    com_ptr<CPropertyGroups> groups = make<CPropertyGroups>();
+    groups->AttachElement(m_oNode.as<IXMLDOMElement>());
+    return groups;
+}
+
+}  // namespace orvane

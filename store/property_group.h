@@ -1,0 +1,56 @@
+#pragma once
+// CPropertyGroup: the view onto one element of a registry document. The element's attributes
+// are the group's properties, its child elements its sub-groups, and the text of its last
+// child (the value text node) its value.
+
+#include "dom/dom.h"
+#include "server/abi.h"
+
+namespace orvane {
+
+class CProperty;
+class CProperties;
+class CPropertyGroups;
+
+class CPropertyGroup final : public implements<CPropertyGroup, _CPropertyGroup> {
+public:
+    // Lets AddPropertyGroupObj find the group behind a client's interface pointer.
+    static constexpr GUID identity = {0xd4fa1e6c, 0xa3ce, 0x4c07, {0xa3, 0xd4, 0x71, 0x5e, 0x80, 0x2a, 0x2b, 0x1f}};
+
+    // A new view bound to `node`: the creators of group views all go through here.
+    static com_ptr<CPropertyGroup> bound_to(const dom::Node& node);
+
+    CPropertyGroup();
+    ~CPropertyGroup() override;
+
+    Bstr Name() const;
+    Bstr Value() const;
+    void Value(BSTR strNew);
+
+    // Library-internal: the bound element, and binding a new view to it.
+    dom::Node Node() const { return m_oNode; }
+    void AttachNode(const dom::Node& node);
+
+    // Editing.
+    com_ptr<CProperty> AddProperty(BSTR strName, BSTR strValue);
+    void RemoveProperty(const VARIANT& index);
+    com_ptr<CPropertyGroup> AddPropertyGroup(BSTR strName, BSTR strValue);
+    void RemovePropertyGroup(const VARIANT& index);
+    void AddPropertyGroupObj(_CPropertyGroup* oPropGrp);
+    Bstr getNamedProp(BSTR Name, BSTR Default);
+
+    // Collections.
+    com_ptr<CProperties> Properties() const;
+    com_ptr<CPropertyGroups> PropertyGroups() const;
+
+    // Path lookup, creating the missing groups of a path on request.
+    com_ptr<CPropertyGroup> SubPropGroup(BSTR strSub, bool bCreate);
+
+private:
+    com_ptr<CPropertyGroup> CreateSubPropGroup(BSTR strPath);
+
+    dom::Node m_oNode;
+    dom::Text m_oValueText;
+};
+
+}  // namespace orvane

@@ -1,0 +1,30 @@
+#pragma once
+// COrvane: the registry object clients create. It owns one XML document; the document's first
+// child is the root group.
+
+#include "dom/dom.h"
+#include "server/abi.h"
+
+namespace orvane {
+
+class CPropertyGroup;
+
+class COrvane final : public implements<COrvane, _COrvane> {
+public:
+    COrvane();
+    ~COrvane() override;
+
+    com_ptr<CPropertyGroup> Root() const;
+    bool Load(BSTR xmlSource);
+    bool LoadXML(BSTR bstrXML);
+    void Save(BSTR strDec);
+
+private:
+    // After a failed load the registry is as if freshly created.
+    bool Loaded(bool succeeded);
+    static dom::Document FreshDocument();
+
+    dom::Document m_oDoc;
+};
+
+}  // namespace orvane

@@ -1,0 +1,62 @@
+' Prepended to every VBScript test. A test file defines Subs and runs each one as
+'     Start "name": TheSub: Done
+' under a global On Error Resume Next; a Sub that dies counts as failed, with its error.
+' The closing line "N passed, N failed" is what the runner checks, with the exit code.
+Dim g_passed, g_failed, g_test
+g_passed = 0
+g_failed = 0
+
+Sub Start(name)
+    g_test = name
+    Err.Clear
+End Sub
+
+Sub Done()
+    If Err.Number <> 0 Then Fail "died with error " & Err.Number & " (" & Err.Description & ")"
+    Err.Clear
+End Sub
+
+Sub Fail(message)
+    g_failed = g_failed + 1
+    WScript.Echo "FAIL " & g_test & ": " & message
+End Sub
+
+Sub Check(condition, message)
+    If condition Then
+        g_passed = g_passed + 1
+    Else
+        Fail message
+    End If
+End Sub
+
+Sub CheckEqual(expected, actual, message)
+    Check expected = actual, message & ": expected [" & expected & "], got [" & actual & "]"
+End Sub
+
+' After a statement run under On Error Resume Next: the error it raised, by number and text.
+Sub CheckError(number, description, message)
+    If Err.Number <> number Then
+        Fail message & ": expected error " & number & ", got " & Err.Number & " (" & Err.Description & ")"
+    ElseIf description <> "" And Err.Description <> description Then
+        Fail message & ": expected description [" & description & "], got [" & Err.Description & "]"
+    Else
+        g_passed = g_passed + 1
+    End If
+    Err.Clear
+End Sub
+
+Sub CheckNoError(message)
+    CheckError 0, "", message
+End Sub
+
+Function NewRegistry()
+    Set NewRegistry = WScript.CreateObject("OrvaneLib.COrvane")
+End Function
+
+Sub Finish()
+    WScript.Echo g_passed & " passed, " & g_failed & " failed"
+    If g_failed > 0 Then WScript.Quit 1
+    WScript.Quit 0
+End Sub
+
+On Error Resume Next

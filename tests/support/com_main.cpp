@@ -1,0 +1,12 @@
+// Entry point of the C++ test programs: each runs in a single-threaded apartment, like the
+// script hosts and programs that use the library.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    int result = RUN_ALL_TESTS();
+    CoUninitialize();
+    return result;
+}
