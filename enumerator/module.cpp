@@ -1,7 +1,7 @@
-// VariantEnum.dll: the enumerator adapter's module, with its one creatable class.
+// VariantEnum.dll: the enumerator adapter's module, with its one creatable class (the exports are
+// in runtime/module_exports.cpp).
 
 #include "enumerator/variant_enumerator.h"
-#include "runtime/module.h"
 #include "runtime/server.h"
 
 namespace orvane {
@@ -18,18 +18,8 @@ const ServerClass kClasses[] = {
 };
 
 }  // namespace
+
+const ServerSettings& server_settings() noexcept { return kSettings; }
+std::span<const ServerClass> server_classes() noexcept { return kClasses; }
+
 }  // namespace orvane
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
-    return orvane::module::entry(instance, reason, reserved);
-}
-
-STDAPI DllRegisterServer() { return orvane::register_server(orvane::kSettings, orvane::kClasses); }
-
-STDAPI DllUnregisterServer() { return orvane::unregister_server(orvane::kSettings, orvane::kClasses); }
-
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-    return orvane::get_class_object(orvane::kClasses, clsid, iid, object);
-}
-
-STDAPI DllCanUnloadNow() { return orvane::module::can_unload_now(); }

@@ -26,6 +26,10 @@ struct ServerSettings {
     WORD minor_version;
 };
 
+// What each server module defines: its settings and its table of public classes.
+const ServerSettings& server_settings() noexcept;
+std::span<const ServerClass> server_classes() noexcept;
+
 HRESULT get_class_object(std::span<const ServerClass> classes, REFCLSID clsid, REFIID iid, void** object) noexcept;
 HRESULT register_server(const ServerSettings& settings, std::span<const ServerClass> classes) noexcept;
 HRESULT unregister_server(const ServerSettings& settings, std::span<const ServerClass> classes) noexcept;

@@ -1,7 +1,6 @@
-// OrvaneLib.dll: the module's entry point and its four exports. Each hands its request, with
-// the module's settings and class table, to the automation runtime.
+// OrvaneLib.dll: the settings and the class table that the module hands to the runtime with every
+// request (the exports are in runtime/module_exports.cpp).
 
-#include "runtime/module.h"
 #include "runtime/server.h"
 #include "store/registry.h"
 
@@ -23,18 +22,8 @@ const ServerClass kClasses[] = {
 };
 
 }  // namespace
+
+const ServerSettings& server_settings() noexcept { return kSettings; }
+std::span<const ServerClass> server_classes() noexcept { return kClasses; }
+
 }  // namespace orvane
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
-    return orvane::module::entry(instance, reason, reserved);
-}
-
-STDAPI DllRegisterServer() { return orvane::register_server(orvane::kSettings, orvane::kClasses); }
-
-STDAPI DllUnregisterServer() { return orvane::unregister_server(orvane::kSettings, orvane::kClasses); }
-
-STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-    return orvane::get_class_object(orvane::kClasses, clsid, iid, object);
-}
-
-STDAPI DllCanUnloadNow() { return orvane::module::can_unload_now(); }
