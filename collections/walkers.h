@@ -19,8 +19,15 @@ public:
     static com_ptr<IEnumVARIANT> walk(const com_ptr<Collection>& collection) {
         com_ptr<D> walker = make<D>();
         walker->Initialize();
-        walker->Attach(collection);
-        return walker->Enumerator();
+        try {
+            walker->Attach(collection);
+            return walker->Enumerator();
+        } catch (...) {
+            // Once connected, walker and adapter hold each other: let go of the adapter so that
+            // neither outlives the failed request.
+            walker->m_oEnum = nullptr;
+            throw;
+        }
     }
 
     // IVariantWalker

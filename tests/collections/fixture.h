@@ -1,0 +1,87 @@
+#pragma once
+// Shared helpers of the collection tests: a registry loaded from XML text, calls made through
+// the interface slots (status plus the thread's error text), and variants built by type.
+
+#include "collections/properties.h"
+#include "collections/property_groups.h"
+#include "store/property.h"
+#include "store/property_group.h"
+#include "store/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvane::testing {
+
+struct Loaded {
+    com_ptr<COrvane> registry;
+    com_ptr<CPropertyGroup> root;
+};
+
+inline Loaded load(const wchar_t* xml) {
+    Loaded loaded{make<COrvane>(), nullptr};
+    Bstr text(xml);
+    EXPECT_TRUE(loaded.registry->LoadXML(text.get())) << "the fixture document does not parse";
+    loaded.root = loaded.registry->Root();
+    return loaded;
+}
+
+// What a call through an interface slot answered: its status and the description of the
+// thread's error object (empty when it left none).
+struct Outcome {
+    HRESULT status;
+    std::wstring description;
+};
+
+template <typename Call>
+Outcome through_interface(Call&& call) {
+    SetErrorInfo(0, nullptr);
+    Outcome outcome{call(), L""};
+    com_ptr<IErrorInfo> info;
+    if (FAILED(outcome.status) && GetErrorInfo(0, info.put()) == S_OK) {
+        Bstr description;
+        info->GetDescription(description.put());
+        outcome.description = description.view();
+    }
+    return outcome;
+}
+
+inline Bstr name_of(_CProperty* property) {
+    Bstr name;
+    EXPECT_EQ(property->get_Name(name.put()), S_OK);
+    return name;
+}
+
+inline Bstr name_of(_CPropertyGroup* group) {
+    Bstr name;
+    EXPECT_EQ(group->get_Name(name.put()), S_OK);
+    return name;
+}
+
+inline Variant long_variant(long value) {
+    Variant v;
+    V_VT(v.raw()) = VT_I4;
+    V_I4(v.raw()) = value;
+    return v;
+}
+
+inline Variant string_variant(const wchar_t* text) { return Variant::of_string(text); }
+
+// Takes an attribute out of its element through the element's attribute map.
+inline void remove_attribute(const com_ptr<CPropertyGroup>& group, const wchar_t* name) {
+    dom::Node removed;
+    check(dom::attributes(group->Node())->removeNamedItem(Bstr(name).get(), removed.put()));
+}
+
+inline std::wstring names(const dom::NodeList& list) {
+    std::wstring result;
+    for (long i = 0; i < dom::length(list); ++i) {
+        dom::Node node = dom::item(list, i);
+        result += dom::node_type(node) == NODE_TEXT ? L"#text" : std::wstring(dom::node_name(node).view());
+        result += L' ';
+    }
+    return result;
+}
+
+}  // namespace orvane::testing

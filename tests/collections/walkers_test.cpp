@@ -1,0 +1,259 @@
+// The walkers, driven through IVariantWalker, and NewEnum end to end through the adapter.
+
+#include "collections/walkers.h"
+#include "fixture.h"
+
+#include <climits>
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+
+// A walker over a collection, not connected to an adapter: its steps are what is tested.
+template <typename W, typename Collection>
+com_ptr<IVariantWalker> walker_over(const com_ptr<Collection>& collection) {
+    com_ptr<W> walker = make<W>();
+    walker->Attach(collection);
+    return walker;
+}
+
+std::wstring name_of_element(const VARIANT& v) {
+    if (V_VT(&v) == VT_BSTR) return std::wstring(Bstr::view_of(V_BSTR(&v)));
+    if (V_VT(&v) != VT_DISPATCH) return L"?";
+    com_ptr<IDispatch> object(V_DISPATCH(&v));
+    if (auto property = object.try_as<_CProperty>()) return std::wstring(name_of(property.get()).view());
+    if (auto group = object.try_as<_CPropertyGroup>()) return std::wstring(name_of(group.get()).view());
+    return L"?";
+}
+
+// Runs More `count` times and spells out the answers: a name for each element handed out, "-"
+// for false, "E6" (and so on) for an error number, each followed by a space. An answer of false
+// must leave v untouched.
+std::wstring steps(const com_ptr<IVariantWalker>& walker, int count) {
+    std::wstring spelled;
+    for (int i = 0; i < count; ++i) {
+        Variant v = string_variant(L"untouched");
+        VARIANT_BOOL more = VARIANT_TRUE;
+        HRESULT hr = walker->More(v.raw(), &more);
+        if (FAILED(hr)) {
+            spelled += HRESULT_FACILITY(hr) == FACILITY_CONTROL ? L"E" + std::to_wstring(HRESULT_CODE(hr)) : L"DOM";
+            if (name_of_element(v.get()) != L"untouched") spelled += L"(v changed)";
+        } else if (more == VARIANT_TRUE) {
+            spelled += name_of_element(v.get());
+        } else {
+            spelled += more == VARIANT_FALSE && name_of_element(v.get()) == L"untouched" ? L"-" : L"(bad false)";
+        }
+        spelled += L' ';
+    }
+    return spelled;
+}
+
+HRESULT skip(const com_ptr<IVariantWalker>& walker, LONG c) { return walker->Skip(&c); }
+
+com_ptr<IVariantWalker> property_walker(const Loaded& doc) {
+    return walker_over<CPropertyWalker>(doc.root->Properties());
+}
+
+com_ptr<IVariantWalker> group_walker(const Loaded& doc) {
+    return walker_over<CPropGrpWalker>(doc.root->PropertyGroups());
+}
+
+TEST(Walker, HandsOutEachElementThenKeepsAnsweringFalse) {
+    Loaded doc = load(L"<Root a='1' b='2' c='3'><x/><y/>v</Root>");
+    EXPECT_EQ(steps(property_walker(doc), 5), L"a b c - - ");
+    EXPECT_EQ(steps(group_walker(doc), 4), L"x y - - ") << "the value text node is never handed out";
+    Loaded empty = load(L"<Root>v</Root>");
+    EXPECT_EQ(steps(property_walker(empty), 2), L"- - ");
+    EXPECT_EQ(steps(group_walker(empty), 2), L"- - ");
+}
+
+TEST(Walker, ResetAndSkipMoveThePosition) {
+    Loaded doc = load(L"<Root a='1' b='2' c='3'/>");
+    com_ptr<IVariantWalker> walker = property_walker(doc);
+    EXPECT_EQ(steps(walker, 4), L"a b c - ");
+    EXPECT_EQ(walker->Reset(), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"a ");
+    EXPECT_EQ(skip(walker, 1), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"c ");
+    EXPECT_EQ(walker->Reset(), S_OK);
+    EXPECT_EQ(skip(walker, 0), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"a ");
+    EXPECT_EQ(skip(walker, 5), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"- ");
+    EXPECT_EQ(skip(walker, -6), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"b ") << "Skip goes back as well, and More had counted past the end";
+}
+
+TEST(Walker, NegativePositionCountsAsTheEnd) {
+    Loaded doc = load(L"<Root a='1' b='2'><x/></Root>");
+    struct Case {
+        com_ptr<IVariantWalker> walker;
+        const wchar_t* first;
+    };
+    for (const Case& c : {Case{property_walker(doc), L"a "}, Case{group_walker(doc), L"x "}}) {
+        const com_ptr<IVariantWalker>& walker = c.walker;
+        EXPECT_EQ(skip(walker, -3), S_OK);
+        EXPECT_EQ(steps(walker, 3), L"- - - ");
+        EXPECT_EQ(steps(walker, 1), c.first) << "More counts on until the position is back at 0";
+        walker->Reset();
+        EXPECT_EQ(skip(walker, LONG_MIN), S_OK);
+        EXPECT_EQ(steps(walker, 1), L"- ");
+        walker->Reset();
+    }
+}
+
+TEST(Walker, PositionThatWouldPassTheLargestIntegerIsAnOverflow) {
+    Loaded doc = load(L"<Root a='1' b='2'/>");
+    com_ptr<IVariantWalker> walker = property_walker(doc);
+    ASSERT_EQ(skip(walker, LONG_MAX - 1), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"- ") << "the last position that can still be counted past";
+    Outcome more = through_interface([&] {
+        Variant v;
+        VARIANT_BOOL answer;
+        return walker->More(v.raw(), &answer);
+    });
+    EXPECT_EQ(more.status, hresult_of(ErrorNumber::Overflow));
+    EXPECT_EQ(more.description, L"Overflow");
+    EXPECT_EQ(steps(walker, 2), L"E6 E6 ");
+    Outcome skipped = through_interface([&] { return skip(walker, 1); });
+    EXPECT_EQ(skipped.status, hresult_of(ErrorNumber::Overflow));
+    EXPECT_EQ(skipped.description, L"Overflow");
+    // Neither error moved the position: it is LONG_MAX, so going back by LONG_MAX reaches 0.
+    EXPECT_EQ(skip(walker, -LONG_MAX), S_OK);
+    EXPECT_EQ(steps(walker, 1), L"a ");
+}
+
+TEST(Walker, SkipThatWouldOverflowLeavesThePosition) {
+    Loaded doc = load(L"<Root a='1' b='2'/>");
+    com_ptr<IVariantWalker> walker = property_walker(doc);
+    EXPECT_EQ(steps(walker, 1), L"a ");
+    EXPECT_EQ(skip(walker, LONG_MAX), hresult_of(ErrorNumber::Overflow));
+    EXPECT_EQ(steps(walker, 1), L"b ");
+    EXPECT_EQ(skip(walker, LONG_MIN), S_OK);
+    EXPECT_EQ(skip(walker, -1000), hresult_of(ErrorNumber::Overflow)) << "below the smallest integer too";
+}
+
+TEST(Walker, ChildThatIsNoElementStopsTheGroupWalkerWhereItIs) {
+    const wchar_t* documents[] = {
+        L"<Root><a/><!--c--><b/></Root>",
+        L"<Root><a/><?pi d?><b/></Root>",
+        L"<Root><a/><![CDATA[c]]><b/></Root>",
+        L"<Root><a/>text<b/></Root>",
+    };
+    for (const wchar_t* xml : documents) {
+        SCOPED_TRACE(::testing::Message() << std::string(xml, xml + wcslen(xml)));
+        Loaded doc = load(xml);
+        com_ptr<IVariantWalker> walker = group_walker(doc);
+        EXPECT_EQ(steps(walker, 3), L"a E13 E13 ") << "a failing More leaves the position where it is";
+        EXPECT_EQ(skip(walker, 1), S_OK);
+        EXPECT_EQ(steps(walker, 2), L"b - ");
+        dom::Node refused = dom::item(dom::child_nodes(doc.root->Node()), 1);
+        EXPECT_FALSE(dom::has_child_nodes(refused)) << "the refused child was given no value text node";
+    }
+}
+
+TEST(Walker, StepsReadTheLiveDocument) {
+    Loaded doc = load(L"<Root a='1' b='2' c='3'><x/><y/><z/></Root>");
+    // Removing the element just handed out passes over the one that followed it.
+    com_ptr<IVariantWalker> properties = property_walker(doc);
+    EXPECT_EQ(steps(properties, 1), L"a ");
+    remove_attribute(doc.root, L"a");
+    EXPECT_EQ(steps(properties, 2), L"c - ");
+    com_ptr<IVariantWalker> groups = group_walker(doc);
+    EXPECT_EQ(steps(groups, 1), L"x ");
+    doc.root->RemovePropertyGroup(string_variant(L"x").get());
+    EXPECT_EQ(steps(groups, 1), L"z ");
+    // An element added where the walker has not been yet is handed out; one added after the end
+    // was reached is not, until Reset.
+    doc.root->AddPropertyGroup(Bstr(L"w").get(), nullptr);
+    EXPECT_EQ(steps(groups, 2), L"w - ");
+    doc.root->AddPropertyGroup(Bstr(L"v").get(), nullptr);
+    EXPECT_EQ(steps(groups, 1), L"- ");
+    groups->Reset();
+    EXPECT_EQ(steps(groups, 5), L"y z w v - ");
+}
+
+// The DllCanUnloadNow of the adapter's module: S_OK once none of its objects is alive.
+HRESULT adapter_module_idle() {
+    HMODULE adapter = GetModuleHandleW(L"VariantEnum.dll");
+    if (!adapter) return E_FAIL;
+    auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(adapter, "DllCanUnloadNow"));
+    return can_unload ? can_unload() : E_FAIL;
+}
+
+TEST(NewEnum, EnumeratesThroughTheAdapterAndFreesEverything) {
+    {
+        com_ptr<IEnumVARIANT> properties, groups;
+        {
+            Loaded doc = load(L"<Root a='1' b='2'><x/></Root>");
+            properties = doc.root->Properties()->NewEnum();
+            groups = doc.root->PropertyGroups()->NewEnum();
+        }
+        // The enumerators outlive their group and registry.
+        VARIANT items[3];
+        ULONG fetched = 99;
+        EXPECT_EQ(properties->Next(3, items, &fetched), S_FALSE);
+        ASSERT_EQ(fetched, 2u);
+        EXPECT_EQ(name_of_element(items[0]), L"a");
+        EXPECT_EQ(name_of_element(items[1]), L"b");
+        for (ULONG i = 0; i < fetched; ++i) VariantClear(&items[i]);
+        EXPECT_EQ(groups->Next(1, items, nullptr), S_OK);
+        EXPECT_EQ(name_of_element(items[0]), L"x");
+        VariantClear(&items[0]);
+        EXPECT_EQ(groups->Next(1, items, nullptr), S_FALSE);
+        EXPECT_EQ(adapter_module_idle(), S_FALSE);
+    }
+    EXPECT_EQ(module::can_unload_now(), S_OK) << "walkers, collections or views left alive";
+    EXPECT_EQ(adapter_module_idle(), S_OK) << "an adapter left alive";
+}
+
+TEST(NewEnum, EveryCallGivesAnIndependentEnumerator) {
+    Loaded doc = load(L"<Root a='1' b='2'/>");
+    com_ptr<CProperties> properties = doc.root->Properties();
+    com_ptr<IEnumVARIANT> first = properties->NewEnum();
+    com_ptr<IEnumVARIANT> second = properties->NewEnum();
+    EXPECT_NE(first.get(), second.get());
+    VARIANT item;
+    ASSERT_EQ(first->Next(1, &item, nullptr), S_OK);
+    VariantClear(&item);
+    ASSERT_EQ(second->Next(1, &item, nullptr), S_OK);
+    EXPECT_EQ(name_of_element(item), L"a");
+    VariantClear(&item);
+}
+
+TEST(NewEnum, WalkerErrorsReachTheEnumeratorsClient) {
+    Loaded doc = load(L"<Root><!--c--><a/></Root>");
+    com_ptr<IVariantWalker> walker = group_walker(doc);
+    Outcome direct = through_interface([&] {
+        Variant v;
+        VARIANT_BOOL more;
+        return walker->More(v.raw(), &more);
+    });
+    ASSERT_EQ(direct.status, hresult_of(ErrorNumber::TypeMismatch));
+    com_ptr<IEnumVARIANT> groups = doc.root->PropertyGroups()->NewEnum();
+    VARIANT items[2] = {};
+    ULONG fetched = 99;
+    Outcome next = through_interface([&] { return groups->Next(2, items, &fetched); });
+    EXPECT_EQ(next.status, direct.status);
+    EXPECT_EQ(next.description, direct.description);
+    EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(groups->Skip(1), S_OK);
+    EXPECT_EQ(groups->Next(2, items, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(name_of_element(items[0]), L"a");
+    VariantClear(&items[0]);
+
+    // The overflow of the position, raised by More and by Skip.
+    com_ptr<IEnumVARIANT> properties = doc.root->Properties()->NewEnum();
+    ASSERT_EQ(properties->Skip(LONG_MAX), S_OK);
+    Outcome more = through_interface([&] { return properties->Next(1, items, nullptr); });
+    EXPECT_EQ(more.status, hresult_of(ErrorNumber::Overflow));
+    EXPECT_EQ(more.description, L"Overflow");
+    Outcome skipped = through_interface([&] { return properties->Skip(1); });
+    EXPECT_EQ(skipped.status, hresult_of(ErrorNumber::Overflow));
+    EXPECT_EQ(skipped.description, L"Overflow");
+}
+
+}  // namespace
+}  // namespace orvane

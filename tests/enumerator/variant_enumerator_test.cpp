@@ -1,0 +1,213 @@
+// The enumerator adapter over a fake walker that hands out the numbers 0 .. n-1, logs the calls
+// it receives, can be told to fail, and records its own destruction.
+
+#include "enumerator/variant_enumerator.h"
+#include "runtime/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace orvane {
+namespace {
+
+constexpr HRESULT kWalkerFailure = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x201);
+
+struct WalkerState {
+    long size = 0;
+    long fail_at = -1;  // the position where More fails
+    bool fail_skip = false;
+    bool fail_reset = false;
+    std::wstring log;
+    bool destroyed = false;
+};
+
+class FakeWalker final : public implements<FakeWalker, IVariantWalker> {
+public:
+    explicit FakeWalker(WalkerState& state) : state_(state) {}
+    ~FakeWalker() override { state_.destroyed = true; }
+
+    // Made the way the library's walkers are made: the walker creates its adapter, holds it,
+    // connects itself, and hands the client the adapter's enumerator.
+    static com_ptr<IEnumVARIANT> start(WalkerState& state) {
+        com_ptr<FakeWalker> walker = make<FakeWalker>(state);
+        walker->adapter_ = make<VariantEnumerator>();
+        IVariantWalker* self = walker.get();
+        EXPECT_EQ(static_cast<IVariantEnumerator*>(walker->adapter_.get())->Connect(&self), S_OK);
+        EXPECT_EQ(state.log, L"") << "Connect called the walker";
+        return walker->adapter_.as<IEnumVARIANT>();
+    }
+
+    HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
+        state_.log += L"M";
+        if (position_ == state_.fail_at) return fail();
+        *result = position_ < state_.size ? VARIANT_TRUE : VARIANT_FALSE;
+        if (*result) {
+            VariantClear(v);
+            V_VT(v) = VT_I4;
+            V_I4(v) = position_;
+        }
+        ++position_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        state_.log += L"R";
+        if (state_.fail_reset) return fail();
+        position_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(LONG* c) override {
+        state_.log += L"S" + std::to_wstring(*c);
+        if (state_.fail_skip) return fail();
+        position_ += *c;
+        return S_OK;
+    }
+
+private:
+    static HRESULT fail() {
+        com_ptr<ICreateErrorInfo> create;
+        CreateErrorInfo(create.put());
+        create->SetDescription(const_cast<LPOLESTR>(L"the walker broke"));
+        SetErrorInfo(0, create.try_as<IErrorInfo>().get());
+        return kWalkerFailure;
+    }
+
+    WalkerState& state_;
+    com_ptr<VariantEnumerator> adapter_;
+    long position_ = 0;
+};
+
+// Next(count) spelled out: the status, how many it reported, and the values it filled in.
+std::wstring next(const com_ptr<IEnumVARIANT>& enumerator, ULONG count) {
+    VARIANT items[8];
+    for (VARIANT& item : items) VariantInit(&item);
+    ULONG fetched = 99;
+    HRESULT hr = enumerator->Next(count, items, &fetched);
+    std::wstring spelled = hr == S_OK ? L"ok" : hr == S_FALSE ? L"end" : L"failed";
+    spelled += L" " + std::to_wstring(fetched) + L":";
+    for (VARIANT& item : items) {
+        if (V_VT(&item) == VT_I4) spelled += L" " + std::to_wstring(V_I4(&item));
+        else if (V_VT(&item) != VT_EMPTY) spelled += L" ?";
+        VariantClear(&item);
+    }
+    return spelled;
+}
+
+std::wstring thread_error_description() {
+    com_ptr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) != S_OK) return L"<none>";
+    Bstr description;
+    info->GetDescription(description.put());
+    return std::wstring(description.view());
+}
+
+class VariantEnumeratorTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(state.destroyed) << "the walker outlived its enumerator";
+        EXPECT_EQ(module::can_unload_now(), S_OK) << "the adapter outlived its enumerator";
+    }
+    WalkerState state;
+};
+
+TEST_F(VariantEnumeratorTest, NextFillsWhatItCanAndReportsTheEnd) {
+    state.size = 5;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    EXPECT_EQ(next(enumerator, 2), L"ok 2: 0 1");
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 2");
+    EXPECT_EQ(next(enumerator, 4), L"end 2: 3 4");
+    EXPECT_EQ(next(enumerator, 3), L"end 0:");
+    EXPECT_EQ(next(enumerator, 0), L"ok 0:");
+    EXPECT_EQ(state.log, L"MMMMMMM") << "one More per element and one for the end of each request";
+
+    VARIANT item;
+    VariantInit(&item);
+    EXPECT_EQ(enumerator->Reset(), S_OK);
+    EXPECT_EQ(enumerator->Next(1, &item, nullptr), S_OK) << "one element needs no count";
+    EXPECT_EQ(V_I4(&item), 0);
+    EXPECT_EQ(enumerator->Next(2, &item, nullptr), E_POINTER);
+    EXPECT_EQ(enumerator->Next(1, nullptr, nullptr), E_POINTER);
+}
+
+TEST_F(VariantEnumeratorTest, SkipAndResetPassStraightThrough) {
+    state.size = 4;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    EXPECT_EQ(enumerator->Skip(2), S_OK);
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 2");
+    EXPECT_EQ(enumerator->Reset(), S_OK);
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 0");
+    EXPECT_EQ(enumerator->Skip(10), S_OK);
+    EXPECT_EQ(next(enumerator, 1), L"end 0:");
+    EXPECT_EQ(state.log, L"S2MRMS10M");
+    EXPECT_EQ(enumerator->Skip(static_cast<ULONG>(LONG_MAX) + 1), hresult_of(ErrorNumber::Overflow))
+        << "a count the walker's signed position cannot take";
+    EXPECT_EQ(thread_error_description(), L"Overflow");
+    EXPECT_EQ(state.log, L"S2MRMS10M") << "nothing reached the walker";
+}
+
+TEST_F(VariantEnumeratorTest, CloneIsNotImplemented) {
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    IEnumVARIANT* copy = enumerator.get();
+    EXPECT_EQ(enumerator->Clone(&copy), E_NOTIMPL);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(enumerator->Clone(nullptr), E_NOTIMPL);
+}
+
+TEST_F(VariantEnumeratorTest, WalkerErrorsReachTheClientWithTheirText) {
+    state.size = 5;
+    state.fail_at = 2;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 0");
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(next(enumerator, 3), L"failed 0:") << "what was fetched before the error is released, not handed out";
+    EXPECT_EQ(thread_error_description(), L"the walker broke");
+    VARIANT items[2];
+    ULONG fetched = 99;
+    EXPECT_EQ(enumerator->Next(2, items, &fetched), kWalkerFailure);
+    EXPECT_EQ(fetched, 0u);
+
+    state.fail_skip = state.fail_reset = true;
+    EXPECT_EQ(enumerator->Skip(1), kWalkerFailure);
+    EXPECT_EQ(thread_error_description(), L"the walker broke");
+    EXPECT_EQ(enumerator->Reset(), kWalkerFailure);
+    EXPECT_EQ(thread_error_description(), L"the walker broke");
+}
+
+TEST_F(VariantEnumeratorTest, WalkerAndAdapterLiveAsLongAsAnyClientReference) {
+    state.size = 2;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    com_ptr<IDispatch> other = enumerator.as<IDispatch>();
+    com_ptr<IEnumVARIANT> copy = enumerator;
+    enumerator = nullptr;
+    EXPECT_FALSE(state.destroyed);
+    EXPECT_EQ(next(copy, 1), L"ok 1: 0");
+    copy = nullptr;
+    EXPECT_FALSE(state.destroyed) << "a reference to another interface of the adapter is a client's too";
+    EXPECT_EQ(next(other.as<IEnumVARIANT>(), 2), L"end 1: 1");
+    other = nullptr;
+    EXPECT_TRUE(state.destroyed);
+}
+
+TEST_F(VariantEnumeratorTest, EnumeratorNeverUsedIsFreedToo) {
+    FakeWalker::start(state);
+    EXPECT_TRUE(state.destroyed);
+    EXPECT_EQ(state.log, L"");
+}
+
+TEST(VariantEnumerator, AdapterWithoutWalkerAnswersTheEnd) {
+    {
+        com_ptr<IEnumVARIANT> enumerator = make<VariantEnumerator>().as<IEnumVARIANT>();
+        EXPECT_EQ(next(enumerator, 2), L"end 0:");
+        EXPECT_EQ(enumerator->Skip(1), S_OK);
+        EXPECT_EQ(enumerator->Reset(), S_OK);
+        IVariantWalker* none = nullptr;
+        EXPECT_EQ(enumerator.as<IVariantEnumerator>()->Connect(&none), S_OK);
+        EXPECT_EQ(enumerator.as<IVariantEnumerator>()->Connect(nullptr), S_OK);
+        EXPECT_EQ(next(enumerator, 1), L"end 0:");
+    }
+    EXPECT_EQ(module::can_unload_now(), S_OK);
+}
+
+}  // namespace
+}  // namespace orvane
