@@ -8,7 +8,6 @@ source "$here/wine-env.sh"
 source "$here/wine-session.sh"
 wine_session_start
 trap wine_session_stop EXIT
-"$here/register-modules"
 work="$ORVANE_BUILD/example"
 mkdir -p "$work"
 cp "$ORVANE_ROOT/examples/settings.xml" "$work/settings.xml"

@@ -24,8 +24,13 @@ if [[ ! -f "$ORVANE_BUILD/CMakeCache.txt" ]]; then
 fi
 cmake --build "$ORVANE_BUILD" -j "$(nproc)"
 
+source "$ORVANE_ROOT/scripts/wine-session.sh"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "making the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 </dev/null
-    wineserver -w
 fi
+# Registration reaches the prefix's files when its Wine server ends.
+wine_session_start
+"$ORVANE_ROOT/scripts/register-modules"
+wine_session_stop
+echo "registered OrvaneLib.dll and VariantEnum.dll in $WINEPREFIX"
