@@ -2,6 +2,8 @@
 
 #include "runtime/errors.h"
 
+#include <string>
+
 namespace orvane::dom {
 
 namespace {
@@ -12,6 +14,56 @@ constexpr CLSID kDomDocument = {0x2933bf90, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0
 Variant string_variant(BSTR text) { return Variant::of_bstr(text); }
 
 Variant node_variant(const Node& node) { return Variant::of_object(node.get()); }
+
+// Name characters of XML 1.0 (fifth edition), the colon left out: it only separates a prefix.
+bool is_name_start_char(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool is_name_char(char32_t c) {
+    return is_name_start_char(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A name without a colon. Characters beyond the basic plane come as surrogate pairs; a lone
+// surrogate is no character at all.
+bool is_local_name(std::wstring_view text) {
+    if (text.empty()) return false;
+    for (size_t i = 0; i < text.size();) {
+        const bool first = i == 0;
+        char32_t c = text[i++];
+        if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+        }
+        if (!(first ? is_name_start_char(c) : is_name_char(c))) return false;
+    }
+    return true;
+}
+
+// A name with at most one prefix: "name" or "prefix:name".
+bool is_qualified_name(std::wstring_view name) {
+    const size_t colon = name.find(L':');
+    if (colon == std::wstring_view::npos) return is_local_name(name);
+    return is_local_name(name.substr(0, colon)) && is_local_name(name.substr(colon + 1));
+}
+
+// The platform's DOM takes names that are no XML names and then writes documents that cannot be
+// read back; such a name is refused here, as a DOM failure that says what was wrong.
+void require_name(BSTR name, std::wstring_view kind) {
+    const std::wstring_view text = Bstr::view_of(name);
+    if (is_qualified_name(text)) return;
+    const std::wstring description = L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name";
+    com_ptr<ICreateErrorInfo> create;
+    if (SUCCEEDED(CreateErrorInfo(create.put()))) {
+        create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
+        SetErrorInfo(0, create.try_as<IErrorInfo>().get());
+    }
+    throw Error::from_failure(E_FAIL);
+}
 
 }  // namespace
 
@@ -40,6 +92,7 @@ bool load_xml(const Document& document, BSTR xml) {
 void save(const Document& document, BSTR destination) { check(document->save(string_variant(destination).get())); }
 
 Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name) {
+    require_name(name, L"element");
     Element element;
     check(document->createElement(name, element.put()));
     return element;
@@ -138,12 +191,15 @@ Node select_single_node(const Node& node, BSTR pattern) {
 }
 
 Variant get_attribute(const Element& element, BSTR name) {
+    // The platform's DOM refuses such a name here too, but without saying why.
+    require_name(name, L"attribute");
     Variant value;
     check(element->getAttribute(name, value.put()));
     return value;
 }
 
 void set_attribute(const Element& element, BSTR name, BSTR value) {
+    require_name(name, L"attribute");
     check(element->setAttribute(name, string_variant(value).get()));
 }
 
@@ -155,7 +211,13 @@ Attribute get_attribute_node(const Element& element, BSTR name) {
 
 void remove_attribute_node(const Element& element, const Attribute& attribute) {
     Attribute removed;
-    check(element->removeAttributeNode(attribute.get(), removed.put()));
+    const HRESULT hr = element->removeAttributeNode(attribute.get(), removed.put());
+    if (hr != E_NOTIMPL) return check(hr);
+    // Wine's DOM lacks removeAttributeNode. An element holds one attribute of a name, so taking
+    // that name out of its map removes the same node; asking for the removed node keeps it alive
+    // for the views that still hold it.
+    Node taken;
+    check(attributes(element)->removeNamedItem(name(attribute).get(), taken.put()));
 }
 
 Bstr name(const Attribute& attribute) {

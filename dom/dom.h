@@ -39,6 +39,8 @@ bool load(const Document& document, BSTR source);
 bool load_xml(const Document& document, BSTR xml);
 void save(const Document& document, BSTR destination);
 
+// Element and attribute names must be XML names, with at most one prefix ("p:name"); any other
+// name is refused with E_FAIL and a description, before the DOM sees it.
 Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name);
 Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text);
 
@@ -62,9 +64,10 @@ AttributeMap attributes(const Node& node);
 // The first match of a pattern evaluated from the node, or null.
 Node select_single_node(const Node& node, BSTR pattern);
 
-// The attribute's value, or a Null variant when the element has no such attribute.
+// The attribute's value, or a Null variant when the element has no such attribute. The name is
+// checked as for create_element.
 Variant get_attribute(const Element& element, BSTR name);
-void set_attribute(const Element& element, BSTR name, BSTR value);
+void set_attribute(const Element& element, BSTR name, BSTR value);  // name checked as above
 Attribute get_attribute_node(const Element& element, BSTR name);
 void remove_attribute_node(const Element& element, const Attribute& attribute);
 

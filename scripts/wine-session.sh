@@ -2,6 +2,9 @@
 # /dev/null (a Wine process started later by a test would otherwise inherit the test's output
 # and keep it open); wine_session_stop ends them, for this prefix only.
 wine_session_start() {
+    # A server still running for this prefix (one that is winding down, or one left behind) would
+    # refuse a second one: end it first.
+    wine_session_stop
     wineserver -p >/dev/null 2>&1 </dev/null
     wine wineboot >/dev/null 2>&1 </dev/null
 }
