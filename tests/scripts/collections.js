@@ -6,12 +6,6 @@ var kDoc = "<Root x='0' y='1' z='2'><x/><y/><z/>v</Root>";
 var kSubscript = "error 9: Subscript out of range";
 var kMismatch = "error 13: Type mismatch";
 
-function loaded(xml) {
-    var registry = newRegistry();
-    check(registry.LoadXML(xml), "the fixture document loads");
-    return registry.Root;
-}
-
 // What Item answers for an index: the name of what it found, "nothing", or the error.
 function lookup(collection, index) {
     try {
@@ -23,8 +17,8 @@ function lookup(collection, index) {
 }
 
 test("index rule", function () {
-    var root = loaded(kDoc);
-    var other = loaded("<Root v='y' w='1'/>");
+    var root = loadedRoot(kDoc);
+    var other = loadedRoot("<Root v='y' w='1'/>");
     // What the index is, the index, what Properties.Item answers, what PropertyGroups.Item answers.
     var cases = [
         ["integer", 1, "y", "y"],
@@ -55,7 +49,7 @@ test("index rule", function () {
 });
 
 test("default members", function () {
-    var root = loaded(kDoc);
+    var root = loadedRoot(kDoc);
     checkEqual("1", root.Properties("y").Value, "Properties(name).Value");
     checkEqual("x", root.Properties.Item(0).Name, "Properties.Item(0).Name");
     checkEqual("y", root.PropertyGroups(1).Name, "PropertyGroups(1).Name");
@@ -70,7 +64,7 @@ test("default members", function () {
 });
 
 test("empty collections", function () {
-    var root = loaded("<Root/>");
+    var root = loadedRoot("<Root/>");
     checkEqual(0, root.Properties.Count, "no properties");
     checkEqual(0, root.PropertyGroups.Count, "no sub-groups");
     checkEqual("nothing", lookup(root.Properties, 0), "Properties.Item(0)");
@@ -79,7 +73,7 @@ test("empty collections", function () {
 });
 
 test("children that are no groups", function () {
-    var groups = loaded("<Root><!--c--><a x='1'>t<b><c/></b></a></Root>").PropertyGroups;
+    var groups = loadedRoot("<Root><!--c--><a x='1'>t<b><c/></b></a></Root>").PropertyGroups;
     checkEqual(2, groups.Count, "the comment is counted");
     checkEqual(kMismatch, lookup(groups, 0), "position of the comment");
     checkEqual("a", lookup(groups, 1), "position after the comment");
@@ -92,7 +86,7 @@ test("children that are no groups", function () {
 });
 
 test("errors carry their number and text", function () {
-    var root = loaded(kDoc);
+    var root = loadedRoot(kDoc);
     var error = checkError(9, function () { root.Properties.Item(1.5); }, "Item(1.5)");
     checkEqual("Subscript out of range", error.description, "its description");
     checkEqual(0x800A0009 | 0, error.status, "its status");
@@ -101,7 +95,7 @@ test("errors carry their number and text", function () {
 });
 
 test("live collections", function () {
-    var root = loaded(kDoc);
+    var root = loadedRoot(kDoc);
     var props = root.Properties, groups = root.PropertyGroups;
     root.AddProperty("w", "3");
     root.AddPropertyGroup("w", "4");

@@ -5,13 +5,6 @@ Const kDoc = "<Root x='0' y='1' z='2'><x/><y/><z/>v</Root>"
 Const kSubscript = "error 9: Subscript out of range"
 Const kMismatch = "error 13: Type mismatch"
 
-Function Loaded(xml)
-    Dim registry
-    Set registry = NewRegistry()
-    Check registry.LoadXML(xml), "the fixture document loads"
-    Set Loaded = registry.Root
-End Function
-
 ' What Item answers for an index: the name of what it found, "nothing", or the error.
 Function Lookup(collection, index)
     On Error Resume Next
@@ -29,8 +22,8 @@ End Function
 
 Sub IndexRule()
     Dim root, other, cases, c
-    Set root = Loaded(kDoc)
-    Set other = Loaded("<Root v='y' w='1'/>")
+    Set root = LoadedRoot(kDoc)
+    Set other = LoadedRoot("<Root v='y' w='1'/>")
     ' What the index is, the index, what Properties.Item answers, what PropertyGroups.Item answers.
     cases = Array( _
         Array("Long", CLng(1), "y", "y"), _
@@ -73,7 +66,7 @@ End Sub
 
 Sub DefaultMembers()
     Dim root, prop
-    Set root = Loaded(kDoc)
+    Set root = LoadedRoot(kDoc)
     CheckEqual "1", root.Properties("y").Value, "Properties(name).Value"
     CheckEqual "x", root.Properties.Item(0).Name, "Properties.Item(0).Name"
     CheckEqual "y", root.PropertyGroups(1).Name, "PropertyGroups(1).Name"
@@ -91,7 +84,7 @@ End Sub
 
 Sub EmptyCollections()
     Dim root
-    Set root = Loaded("<Root/>")
+    Set root = LoadedRoot("<Root/>")
     CheckEqual 0, root.Properties.Count, "no properties"
     CheckEqual 0, root.PropertyGroups.Count, "no sub-groups"
     CheckEqual "nothing", Lookup(root.Properties, 0), "Properties.Item(0)"
@@ -101,7 +94,7 @@ End Sub
 
 Sub ChildrenThatAreNoGroups()
     Dim root, groups, answer
-    Set root = Loaded("<Root><!--c--><a x='1'>t<b><c/></b></a></Root>")
+    Set root = LoadedRoot("<Root><!--c--><a x='1'>t<b><c/></b></a></Root>")
     Set groups = root.PropertyGroups
     CheckEqual 2, groups.Count, "the comment is counted"
     CheckEqual kMismatch, Lookup(groups, 0), "position of the comment"
@@ -118,7 +111,7 @@ End Sub
 
 Sub LiveCollections()
     Dim root, props, groups, one, other
-    Set root = Loaded(kDoc)
+    Set root = LoadedRoot(kDoc)
     Set props = root.Properties
     Set groups = root.PropertyGroups
     root.AddProperty "w", "3"

@@ -3,34 +3,6 @@
 // change, views onto removed nodes, and copies of groups within and across registries.
 
 var E_FAIL = -2147467259;  // 0x80004005 as JScript reports it
-var fso = new ActiveXObject("Scripting.FileSystemObject");
-
-// The document as Save writes it, read back from the file without its line breaks.
-function savedText(registry) {
-    var path = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName());
-    registry.Save(path);
-    var file = fso.OpenTextFile(path, 1);
-    var text = file.ReadAll().replace(/[\r\n]/g, "");
-    file.Close();
-    fso.DeleteFile(path);
-    return text;
-}
-
-// A new registry that loads what `registry` saves.
-function reloaded(registry) {
-    var path = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName());
-    registry.Save(path);
-    var reader = newRegistry();
-    check(reader.Load(path), "the saved file loads");
-    fso.DeleteFile(path);
-    return reader;
-}
-
-function loaded(xml) {
-    var registry = newRegistry();
-    check(registry.LoadXML(xml), "the fixture document parses");
-    return registry;
-}
 
 // The names of the sub-groups in enumeration order.
 function groupNames(group) {
@@ -55,7 +27,7 @@ var NOT_SET = numbered(91, "Object variable or With block variable not set");
 var DUPLICATE = numbered(457, "This key is already associated with an element of this collection");
 
 test("AddProperty stores attributes", function () {
-    var registry = loaded("<g a='1'><s/>gv</g>");
+    var registry = loadedRegistry("<g a='1'><s/>gv</g>");
     var root = registry.Root;
     var b = root.AddProperty("b", "2");
     var c = root.AddProperty("c");
@@ -69,7 +41,7 @@ test("AddProperty stores attributes", function () {
 // Each case [name, expected error, what] on a fresh registry: the error, and the document unchanged.
 function checkRefusals(xml, cases, member) {
     for (var i = 0; i < cases.length; i++) {
-        var registry = loaded(xml);
+        var registry = loadedRegistry(xml);
         var before = savedText(registry);
         checkFailure(cases[i][1], function () { member(registry.Root, cases[i][0]); }, cases[i][2]);
         checkEqual(before, savedText(registry), cases[i][2] + ": nothing changed");
@@ -86,7 +58,7 @@ test("AddProperty refusals", function () {
 });
 
 test("RemoveProperty index forms", function () {
-    var registry = loaded("<g a='1' b='2' c='3' d='4'>gv</g>");
+    var registry = loadedRegistry("<g a='1' b='2' c='3' d='4'>gv</g>");
     var root = registry.Root;
     var b = root.Properties.Item("b");
     root.RemoveProperty("b");
@@ -113,7 +85,7 @@ test("RemoveProperty index forms", function () {
 });
 
 test("AddPropertyGroup order", function () {
-    var registry = loaded("<g><old>ov</old>gv</g>");
+    var registry = loadedRegistry("<g><old>ov</old>gv</g>");
     var root = registry.Root;
     var created = root.AddPropertyGroup("new", "nv");
     root.AddPropertyGroup("empty");
@@ -157,7 +129,7 @@ test("non-ASCII names read back", function () {
 });
 
 test("RemovePropertyGroup index forms", function () {
-    var registry = loaded("<g><a k='1'><c>cv</c>av</a><b>bv</b><d>dv</d><e>ev</e>gv</g>");
+    var registry = loadedRegistry("<g><a k='1'><c>cv</c>av</a><b>bv</b><d>dv</d><e>ev</e>gv</g>");
     var root = registry.Root;
     var a = root.PropertyGroups("a");
     root.RemovePropertyGroup("a");
@@ -185,7 +157,7 @@ test("RemovePropertyGroup index forms", function () {
     checkEqual("2", a.getNamedProp("z"), "the removed group's new property");
     checkEqual("<g><e>ev</e>gv</g>", savedText(registry), "edits of the removed group stay out");
 
-    registry = loaded("<g><a><c>cv</c>av</a>gv</g>");
+    registry = loadedRegistry("<g><a><c>cv</c>av</a>gv</g>");
     var before = savedText(registry);
     var error = errorOf(function () { registry.Root.RemovePropertyGroup("a/c"); });
     check(error.status !== 0 && error.number !== 91, "the DOM refuses to remove a grandchild (got " + error.status + ")");
@@ -193,7 +165,7 @@ test("RemovePropertyGroup index forms", function () {
 });
 
 test("copies within a registry", function () {
-    var registry = loaded("<g a='1'><s b='2'><t>tv</t>sv</s>gv</g>");
+    var registry = loadedRegistry("<g a='1'><s b='2'><t>tv</t>sv</s>gv</g>");
     var root = registry.Root;
     var s = root.SubPropGroup("s", false);
     root.AddPropertyGroupObj(s);
@@ -203,7 +175,7 @@ test("copies within a registry", function () {
     checkEqual("sv", s.Value, "the copy is independent");
     checkEqual("sv", root.SubPropGroup("s").Value, "a lookup by name finds the first");
 
-    registry = loaded("<g a='1'><s>sv</s>gv</g>");
+    registry = loadedRegistry("<g a='1'><s>sv</s>gv</g>");
     root = registry.Root;
     root.AddPropertyGroupObj(root);
     checkEqual('<g a="1"><s>sv</s><g a="1"><s>sv</s>gv</g>gv</g>', savedText(registry), "copy of itself as it was");
@@ -216,8 +188,8 @@ test("copies within a registry", function () {
 });
 
 test("copy across registries", function () {
-    var source = loaded("<A x='1'><s y='2'><t>tv</t>sv</s>av</A>");
-    var target = loaded("<B><u>uv</u>bv</B>");
+    var source = loadedRegistry("<A x='1'><s y='2'><t>tv</t>sv</s>av</A>");
+    var target = loadedRegistry("<B><u>uv</u>bv</B>");
     target.Root.AddPropertyGroupObj(source.Root.SubPropGroup("s", false));
     source = null;
     CollectGarbage();
@@ -228,8 +200,8 @@ test("copy across registries", function () {
     checkEqual('<B><u>uv</u><s y="2" z="3"><t>tv</t><n>nv</n>changed</s>bv</B>', savedText(target), "target saved");
     checkEqual("t n", groupNames(reloaded(target).Root.SubPropGroup("s", false)), "target read back");
 
-    source = loaded("<A><s>sv</s>av</A>");
-    target = loaded("<B>bv</B>");
+    source = loadedRegistry("<A><s>sv</s>av</A>");
+    target = loadedRegistry("<B>bv</B>");
     target.Root.AddPropertyGroupObj(source.Root.SubPropGroup("s", false));
     copy = null;
     target = null;
@@ -238,7 +210,7 @@ test("copy across registries", function () {
 });
 
 test("getNamedProp", function () {
-    var registry = loaded("<g a='x' e=''>gv</g>");
+    var registry = loadedRegistry("<g a='x' e=''>gv</g>");
     var root = registry.Root;
     checkEqual("x", root.getNamedProp("a", "d"), "existing property");
     checkEqual("", root.getNamedProp("e", "d"), "existing empty property");

@@ -4,37 +4,6 @@
 
 Const E_FAIL = &H80004005
 
-' The document as Save writes it, read back from the file without its line breaks.
-Function SavedText(registry)
-    Dim fso, path, file
-    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
-    path = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName())
-    registry.Save path
-    Set file = fso.OpenTextFile(path, 1)
-    SavedText = Replace(Replace(file.ReadAll(), vbCr, ""), vbLf, "")
-    file.Close
-    fso.DeleteFile path
-End Function
-
-' A new registry that loads what `registry` saves.
-Function Reloaded(registry)
-    Dim fso, path, reader
-    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
-    path = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName())
-    registry.Save path
-    Set reader = NewRegistry()
-    Check reader.Load(path), "the saved file loads"
-    fso.DeleteFile path
-    Set Reloaded = reader
-End Function
-
-Function Loaded(xml)
-    Dim registry
-    Set registry = NewRegistry()
-    Check registry.LoadXML(xml), "the fixture document parses"
-    Set Loaded = registry
-End Function
-
 ' The names of the sub-groups in For Each order.
 Function GroupNames(group)
     Dim sub_group, names
@@ -47,7 +16,7 @@ End Function
 
 Sub AddPropertyStoresAttributes()
     Dim registry, root, b, c
-    Set registry = Loaded("<g a='1'><s/>gv</g>")
+    Set registry = LoadedRegistry("<g a='1'><s/>gv</g>")
     Set root = registry.Root
     Set b = root.AddProperty("b", "2")
     Set c = root.AddProperty("c")
@@ -66,7 +35,7 @@ Sub AddPropertyRefusals()
         Array("", 9, "Subscript out of range"), _
         Array("e", 457, "This key is already associated with an element of this collection"), _
         Array("a b", E_FAIL, """a b"" is not a valid attribute name"))
-    Set registry = Loaded("<g a='1' e=''>gv</g>")
+    Set registry = LoadedRegistry("<g a='1' e=''>gv</g>")
     Set root = registry.Root
     before = SavedText(registry)
     For i = 0 To UBound(cases)
@@ -80,7 +49,7 @@ End Sub
 Sub RemovePropertyForms()
     On Error Resume Next
     Dim registry, root, position, b
-    Set registry = Loaded("<g a='1' b='2' c='3' d='4'>gv</g>")
+    Set registry = LoadedRegistry("<g a='1' b='2' c='3' d='4'>gv</g>")
     Set root = registry.Root
     Set b = root.Properties("b")
     root.RemoveProperty "b"
@@ -113,7 +82,7 @@ End Sub
 
 Sub AddPropertyGroupOrder()
     Dim registry, root, created
-    Set registry = Loaded("<g><old>ov</old>gv</g>")
+    Set registry = LoadedRegistry("<g><old>ov</old>gv</g>")
     Set root = registry.Root
     Set created = root.AddPropertyGroup("new", "nv")
     root.AddPropertyGroup "empty"
@@ -136,7 +105,7 @@ Sub AddPropertyGroupRefusals()
         Array("a/b", 457, ""), _
         Array("a b", E_FAIL, """a b"" is not a valid element name"), _
         Array("x[", E_FAIL, """x["" is not a valid element name"))
-    Set registry = Loaded("<g x='1'><a><b>bv</b>av</a>gv</g>")
+    Set registry = LoadedRegistry("<g x='1'><a><b>bv</b>av</a>gv</g>")
     Set root = registry.Root
     before = SavedText(registry)
     For i = 0 To UBound(cases)
@@ -164,7 +133,7 @@ End Sub
 Sub RemovePropertyGroupForms()
     On Error Resume Next
     Dim registry, root, a
-    Set registry = Loaded("<g><a k='1'><c>cv</c>av</a><b>bv</b><d>dv</d><e>ev</e>gv</g>")
+    Set registry = LoadedRegistry("<g><a k='1'><c>cv</c>av</a><b>bv</b><d>dv</d><e>ev</e>gv</g>")
     Set root = registry.Root
     Set a = root.PropertyGroups("a")
     root.RemovePropertyGroup "a"
@@ -199,7 +168,7 @@ End Sub
 Sub RemovePropertyGroupOfAGrandchild()
     On Error Resume Next
     Dim registry, before
-    Set registry = Loaded("<g><a><c>cv</c>av</a>gv</g>")
+    Set registry = LoadedRegistry("<g><a><c>cv</c>av</a>gv</g>")
     before = SavedText(registry)
     registry.Root.RemovePropertyGroup "a/c"
     Check Err.Number <> 0 And Err.Number <> 91, "the DOM refuses to remove a grandchild (got " & Err.Number & ")"
@@ -210,7 +179,7 @@ End Sub
 Sub CopyGroupsWithinARegistry()
     On Error Resume Next
     Dim registry, root, s, t
-    Set registry = Loaded("<g a='1'><s b='2'><t>tv</t>sv</s>gv</g>")
+    Set registry = LoadedRegistry("<g a='1'><s b='2'><t>tv</t>sv</s>gv</g>")
     Set root = registry.Root
     Set s = root.SubPropGroup("s", False)
     Set t = s.SubPropGroup("t", False)
@@ -221,7 +190,7 @@ Sub CopyGroupsWithinARegistry()
     root.PropertyGroups(1).Value = "changed"
     CheckEqual "sv", s.Value, "the copy is independent"
 
-    Set registry = Loaded("<g a='1'><s>sv</s>gv</g>")
+    Set registry = LoadedRegistry("<g a='1'><s>sv</s>gv</g>")
     Set root = registry.Root
     root.AddPropertyGroupObj root
     CheckNoError "the group itself"
@@ -240,8 +209,8 @@ End Sub
 Sub CopyGroupAcrossRegistries()
     On Error Resume Next
     Dim source, target, copy
-    Set source = Loaded("<A x='1'><s y='2'><t>tv</t>sv</s>av</A>")
-    Set target = Loaded("<B><u>uv</u>bv</B>")
+    Set source = LoadedRegistry("<A x='1'><s y='2'><t>tv</t>sv</s>av</A>")
+    Set target = LoadedRegistry("<B><u>uv</u>bv</B>")
     target.Root.AddPropertyGroupObj source.Root.SubPropGroup("s", False)
     CheckNoError "copy from another registry"
     Set source = Nothing
@@ -253,8 +222,8 @@ Sub CopyGroupAcrossRegistries()
     CheckEqual "<B><u>uv</u><s y=""2"" z=""3""><t>tv</t><n>nv</n>changed</s>bv</B>", SavedText(target), "target saved"
     CheckEqual "t n", GroupNames(Reloaded(target).Root.SubPropGroup("s", False)), "target read back"
 
-    Set source = Loaded("<A><s>sv</s>av</A>")
-    Set target = Loaded("<B>bv</B>")
+    Set source = LoadedRegistry("<A><s>sv</s>av</A>")
+    Set target = LoadedRegistry("<B>bv</B>")
     target.Root.AddPropertyGroupObj source.Root.SubPropGroup("s", False)
     Set target = Nothing
     CheckEqual "<A><s>sv</s>av</A>", SavedText(source), "source intact after the target is gone"
@@ -264,7 +233,7 @@ End Sub
 Sub NamedPropertyWithDefault()
     On Error Resume Next
     Dim registry, root
-    Set registry = Loaded("<g a='x' e=''>gv</g>")
+    Set registry = LoadedRegistry("<g a='x' e=''>gv</g>")
     Set root = registry.Root
     CheckEqual "x", root.getNamedProp("a", "d"), "existing property"
     CheckEqual "", root.getNamedProp("e", "d"), "existing empty property"

@@ -2,12 +2,6 @@
 // independent enumerators, changes made while one runs, enumerators that outlive their group
 // and registry.
 
-function loaded(xml) {
-    var registry = newRegistry();
-    check(registry.LoadXML(xml), "the fixture document loads");
-    return registry.Root;
-}
-
 // The names an enumerator hands out from where it stands, each followed by a space.
 function rest(e) {
     var spelled = "";
@@ -20,20 +14,20 @@ function names(collection) {
 }
 
 test("empty and filled", function () {
-    var empty = loaded("<Root>v</Root>");
+    var empty = loadedRoot("<Root>v</Root>");
     checkEqual("", names(empty.Properties), "no properties");
     checkEqual("", names(empty.PropertyGroups), "no sub-groups (the value text is none)");
     var e = new Enumerator(empty.Properties);
     check(e.atEnd(), "an empty enumerator is at its end");
     check(e.item() === undefined, "and has no item");
-    var filled = loaded("<Root a='1' b='2' c='3'><x/><y/>v</Root>");
+    var filled = loadedRoot("<Root a='1' b='2' c='3'><x/><y/>v</Root>");
     checkEqual("a b c ", names(filled.Properties), "properties");
     checkEqual("x y ", names(filled.PropertyGroups), "sub-groups");
     checkEqual("1", new Enumerator(filled.Properties).item().Value, "a property handed out");
 });
 
 test("moveFirst starts again", function () {
-    var root = loaded("<Root a='1' b='2'><x/><y/></Root>");
+    var root = loadedRoot("<Root a='1' b='2'><x/><y/></Root>");
     var e = new Enumerator(root.PropertyGroups);
     checkEqual("x y ", rest(e), "first pass");
     e.moveFirst();
@@ -45,7 +39,7 @@ test("moveFirst starts again", function () {
 });
 
 test("two enumerators are independent", function () {
-    var props = loaded("<Root a='1' b='2' c='3'/>").Properties;
+    var props = loadedRoot("<Root a='1' b='2' c='3'/>").Properties;
     var one = new Enumerator(props), other = new Enumerator(props);
     one.moveNext();
     one.moveNext();
@@ -56,7 +50,7 @@ test("two enumerators are independent", function () {
 });
 
 test("changes while enumerating", function () {
-    var root = loaded("<Root a='1'><x/><y/><z/></Root>");
+    var root = loadedRoot("<Root a='1'><x/><y/><z/></Root>");
     var seen = "";
     for (var e = new Enumerator(root.PropertyGroups); !e.atEnd(); e.moveNext()) {
         seen += e.item().Name + " ";
@@ -72,8 +66,8 @@ test("changes while enumerating", function () {
 });
 
 test("outlives its group and registry", function () {
-    var props = (function () { return loaded("<Root a='1' b='2'><x/></Root>").Properties; })();
-    var groups = new Enumerator((function () { return loaded("<Root><x/><y/></Root>"); })().PropertyGroups);
+    var props = (function () { return loadedRoot("<Root a='1' b='2'><x/></Root>").Properties; })();
+    var groups = new Enumerator((function () { return loadedRoot("<Root><x/><y/></Root>"); })().PropertyGroups);
     CollectGarbage();
     checkEqual("a b ", names(props), "properties of a dropped registry");
     checkEqual("x y ", rest(groups), "an enumerator of a dropped registry");
@@ -82,7 +76,7 @@ test("outlives its group and registry", function () {
 test("a child that is no group is never handed out", function () {
     var seen = "", error = { number: 0, description: "" };
     try {
-        for (var e = new Enumerator(loaded("<Root><x/><!--c--><y/></Root>").PropertyGroups); !e.atEnd(); e.moveNext()) {
+        for (var e = new Enumerator(loadedRoot("<Root><x/><!--c--><y/></Root>").PropertyGroups); !e.atEnd(); e.moveNext()) {
             seen += e.item().Name + " ";
         }
     } catch (x) {

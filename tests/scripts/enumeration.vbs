@@ -1,13 +1,6 @@
 ' For Each over both collections: what it hands out, what it sees of changes made while it runs,
 ' enumerators that outlive their group and registry, and the error that stops a loop.
 
-Function Loaded(xml)
-    Dim registry
-    Set registry = NewRegistry()
-    Check registry.LoadXML(xml), "the fixture document loads"
-    Set Loaded = registry.Root
-End Function
-
 ' The names For Each hands out, each followed by a space.
 Function Names(collection)
     Dim element, spelled
@@ -20,15 +13,15 @@ End Function
 
 ' A group that nothing but the returned view keeps: its registry is gone when this returns.
 Function Orphan()
-    Set Orphan = Loaded("<Root a='1' b='2'><x/><y/></Root>")
+    Set Orphan = LoadedRoot("<Root a='1' b='2'><x/><y/></Root>")
 End Function
 
 Sub EmptyAndFilled()
     Dim bare, filled, p, g, values
-    Set bare = Loaded("<Root>v</Root>")
+    Set bare = LoadedRoot("<Root>v</Root>")
     CheckEqual "", Names(bare.Properties), "no properties"
     CheckEqual "", Names(bare.PropertyGroups), "no sub-groups (the value text is none)"
-    Set filled = Loaded("<Root a='1' b='2' c='3'><x/><y/>v</Root>")
+    Set filled = LoadedRoot("<Root a='1' b='2' c='3'><x/><y/>v</Root>")
     values = ""
     For Each p In filled.Properties
         values = values & p.Name & "=" & p & " "
@@ -43,7 +36,7 @@ End Sub
 
 Sub ChangesWhileLooping()
     Dim root, g, p, seen
-    Set root = Loaded("<Root a='1'><x/><y/><z/></Root>")
+    Set root = LoadedRoot("<Root a='1'><x/><y/><z/></Root>")
     seen = ""
     For Each g In root.PropertyGroups
         seen = seen & g.Name & " "
@@ -66,7 +59,7 @@ End Sub
 
 Sub IndependentLoops()
     Dim groups, outer, inner, pairs
-    Set groups = Loaded("<Root><x/><y/></Root>").PropertyGroups
+    Set groups = LoadedRoot("<Root><x/><y/></Root>").PropertyGroups
     pairs = ""
     For Each outer In groups
         For Each inner In groups
@@ -94,11 +87,11 @@ Function LoopUntilError(collection)
 End Function
 
 Sub ErrorStopsTheLoop()
-    CheckEqual "x | 13: Type mismatch", LoopUntilError(Loaded("<Root><x/><!--c--><y/></Root>").PropertyGroups), _
+    CheckEqual "x | 13: Type mismatch", LoopUntilError(LoadedRoot("<Root><x/><!--c--><y/></Root>").PropertyGroups), _
         "a comment among the sub-groups"
-    CheckEqual "| 13: Type mismatch", LoopUntilError(Loaded("<Root><?pi d?><y/></Root>").PropertyGroups), _
+    CheckEqual "| 13: Type mismatch", LoopUntilError(LoadedRoot("<Root><?pi d?><y/></Root>").PropertyGroups), _
         "a processing instruction first"
-    CheckEqual "x y | 0: ", LoopUntilError(Loaded("<Root><x/><y/></Root>").PropertyGroups), "no error"
+    CheckEqual "x y | 0: ", LoopUntilError(LoadedRoot("<Root><x/><y/></Root>").PropertyGroups), "no error"
 End Sub
 
 Start "empty and filled": EmptyAndFilled: Done

@@ -6,17 +6,6 @@ var E_FAIL = -2147467259;  // 0x80004005 as JScript reports it
 var DOC = "<r x='1'><a><b>bv</b>av</a><c y='2'>cv</c>rv</r>";
 var SAVED = '<r x="1"><a><b>bv</b>av</a><c y="2">cv</c>rv</r>';
 var WITH_N = '<r x="1"><a><b>bv</b>av</a><c y="2">cv</c><n></n>rv</r>';
-var fso = new ActiveXObject("Scripting.FileSystemObject");
-
-function savedText(registry) {
-    var path = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName());
-    registry.Save(path);
-    var file = fso.OpenTextFile(path, 1);
-    var text = file.ReadAll().replace(/[\r\n]/g, "");
-    file.Close();
-    fso.DeleteFile(path);
-    return text;
-}
 
 function fixture() {
     var registry = newRegistry();

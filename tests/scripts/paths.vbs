@@ -6,17 +6,6 @@ Const E_FAIL = &H80004005
 Const DOC = "<r x='1'><a><b>bv</b>av</a><c y='2'>cv</c>rv</r>"
 Const SAVED = "<r x=""1""><a><b>bv</b>av</a><c y=""2"">cv</c>rv</r>"
 
-Function SavedText(registry)
-    Dim fso, path, file
-    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
-    path = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName())
-    registry.Save path
-    Set file = fso.OpenTextFile(path, 1)
-    SavedText = Replace(Replace(file.ReadAll(), vbCr, ""), vbLf, "")
-    file.Close
-    fso.DeleteFile path
-End Function
-
 Function Fixture()
     Dim registry
     Set registry = NewRegistry()

@@ -46,6 +46,44 @@ function newRegistry() {
     return new ActiveXObject("OrvaneLib.COrvane");
 }
 
+// A registry filled from XML text that must parse.
+function loadedRegistry(xml) {
+    var registry = newRegistry();
+    check(registry.LoadXML(xml), "the fixture document loads");
+    return registry;
+}
+
+function loadedRoot(xml) {
+    return loadedRegistry(xml).Root;
+}
+
+var fso = new ActiveXObject("Scripting.FileSystemObject");
+
+function temporaryPath() {
+    return fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName());
+}
+
+// The document as Save writes it, read back from the file without its line breaks.
+function savedText(registry) {
+    var path = temporaryPath();
+    registry.Save(path);
+    var file = fso.OpenTextFile(path, 1);
+    var text = file.ReadAll().replace(/[\r\n]/g, "");
+    file.Close();
+    fso.DeleteFile(path);
+    return text;
+}
+
+// A new registry that loads what `registry` saves.
+function reloaded(registry) {
+    var path = temporaryPath();
+    registry.Save(path);
+    var reader = newRegistry();
+    check(reader.Load(path), "the saved file loads");
+    fso.DeleteFile(path);
+    return reader;
+}
+
 function finish() {
     WScript.Echo(passed + " passed, " + failed + " failed");
     WScript.Quit(failed > 0 ? 1 : 0);

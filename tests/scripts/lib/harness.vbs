@@ -53,6 +53,48 @@ Function NewRegistry()
     Set NewRegistry = WScript.CreateObject("OrvaneLib.COrvane")
 End Function
 
+' A registry filled from XML text that must parse.
+Function LoadedRegistry(xml)
+    Dim registry
+    Set registry = NewRegistry()
+    Check registry.LoadXML(xml), "the fixture document loads"
+    Set LoadedRegistry = registry
+End Function
+
+Function LoadedRoot(xml)
+    Set LoadedRoot = LoadedRegistry(xml).Root
+End Function
+
+Function TemporaryPath()
+    Dim fso
+    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+    TemporaryPath = fso.BuildPath(fso.GetSpecialFolder(2), fso.GetTempName())
+End Function
+
+' The document as Save writes it, read back from the file without its line breaks.
+Function SavedText(registry)
+    Dim fso, path, file
+    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+    path = TemporaryPath()
+    registry.Save path
+    Set file = fso.OpenTextFile(path, 1)
+    SavedText = Replace(Replace(file.ReadAll(), vbCr, ""), vbLf, "")
+    file.Close
+    fso.DeleteFile path
+End Function
+
+' A new registry that loads what `registry` saves.
+Function Reloaded(registry)
+    Dim fso, path, reader
+    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+    path = TemporaryPath()
+    registry.Save path
+    Set reader = NewRegistry()
+    Check reader.Load(path), "the saved file loads"
+    fso.DeleteFile path
+    Set Reloaded = reader
+End Function
+
 Sub Finish()
     WScript.Echo g_passed & " passed, " & g_failed & " failed"
     If g_failed > 0 Then WScript.Quit 1
