@@ -5,6 +5,7 @@
 #include "runtime/com_ptr.h"
 
 #include <oaidl.h>
+#include <oleauto.h>
 
 #include <string_view>
 
@@ -72,6 +73,9 @@ HRESULT status_of_current_exception(REFIID iid) noexcept;
 
 template <typename Body>
 HRESULT guarded(REFIID iid, Body&& body) noexcept {
+    // An error object left on the thread belongs to an earlier call: a failure of this call that
+    // brings no error object of its own must not report that text.
+    SetErrorInfo(0, nullptr);
     try {
         body();
         return S_OK;

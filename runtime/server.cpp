@@ -1,5 +1,6 @@
 #include "runtime/server.h"
 
+#include "runtime/bstr.h"
 #include "runtime/errors.h"
 #include "runtime/module.h"
 #include "runtime/type_info.h"
@@ -128,8 +129,13 @@ HRESULT unregister_server(const ServerSettings& settings, std::span<const Server
             delete_tree(L"CLSID\\" + text_of(entry.clsid));
             delete_tree(program_id(settings, entry));
         }
-        HRESULT hr = UnRegisterTypeLib(settings.libid, settings.major_version, settings.minor_version, 0, SYS_WIN32);
-        if (hr != TYPE_E_LIBNOTREGISTERED) check(hr);
+        // A library that is not registered is nothing to remove; platforms answer differently
+        // when asked to unregister one, so ask first.
+        Bstr registered;
+        if (SUCCEEDED(QueryPathOfRegTypeLib(settings.libid, settings.major_version, settings.minor_version, 0,
+                                            registered.put()))) {
+            check(UnRegisterTypeLib(settings.libid, settings.major_version, settings.minor_version, 0, SYS_WIN32));
+        }
     });
 }
 

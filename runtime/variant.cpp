@@ -10,8 +10,13 @@ namespace {
 bool default_value_of(IDispatch* object, Variant& out) {
     if (!object) return false;
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    return SUCCEEDED(object->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
-                                    &none, out.put(), nullptr, nullptr));
+    if (SUCCEEDED(object->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                 out.put(), nullptr, nullptr))) {
+        return true;
+    }
+    // Having no default value is an answer, not an error: its error object must not outlive it.
+    SetErrorInfo(0, nullptr);
+    return false;
 }
 
 void convert(const VARIANT& value, VARTYPE type, Variant& out) {

@@ -1,16 +1,187 @@
+// The registry document and the binding of group views, checked on the DOM itself: what a fresh
+// document holds, what binding adds (and never removes), the value text node that all views of
+// an element share, and what a failed load leaves.
 #include "store/property_group.h"
 #include "store/registry.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace orvane {
 namespace {
 
-TEST(Registry, FreshDocumentHoldsRootElement) {
+long child_count(const dom::Node& node) { return dom::length(dom::child_nodes(node)); }
+
+dom::Node child(const dom::Node& node, long position) { return dom::item(dom::child_nodes(node), position); }
+
+// The children of a node as "type:name=value" (the DOM hands out a new wrapper for a node on
+// every request, so nodes are told apart by what they hold, not by identity).
+std::vector<std::wstring> children_of(const dom::Node& node) {
+    std::vector<std::wstring> children;
+    for (long i = 0; i < child_count(node); ++i) {
+        dom::Node c = child(node, i);
+        children.push_back(std::to_wstring(dom::node_type(c)) + L":" + std::wstring(dom::node_name(c).view()) +
+                           L"=" + std::wstring(dom::node_value(c).view()));
+    }
+    return children;
+}
+
+std::wstring last_text(const dom::Node& node) { return std::wstring(dom::node_value(dom::last_child(node)).view()); }
+
+// A document read from `xml`, straight from the DOM: the nodes before any view touched them.
+dom::Document parsed(const wchar_t* xml) {
+    dom::Document document = dom::new_document();
+    EXPECT_TRUE(dom::load_xml(document, Bstr(xml).get())) << std::string(xml, xml + wcslen(xml));
+    return document;
+}
+
+TEST(Registry, FreshDocumentHoldsOnlyTheRootElement) {
     com_ptr<COrvane> registry = make<COrvane>();
     com_ptr<CPropertyGroup> root = registry->Root();
     EXPECT_EQ(root->Name(), L"Root");
     EXPECT_EQ(root->Value(), L"");
+    dom::Node element = root->Node();
+    com_ptr<IXMLDOMDocument> document = dom::owner_document(element);
+    EXPECT_EQ(child_count(document.as<IXMLDOMNode>()), 1);
+    EXPECT_EQ(dom::length(dom::attributes(element)), 0);
+    // Reaching the root gave it its value text node, its only child.
+    ASSERT_EQ(child_count(element), 1);
+    EXPECT_EQ(dom::node_type(child(element, 0)), NODE_TEXT);
+    EXPECT_EQ(dom::node_value(child(element, 0)), L"");
+}
+
+TEST(Binding, SecuresOneValueTextNodeAndMovesNothing) {
+    const struct {
+        const wchar_t* xml;
+        const wchar_t* value;
+        bool adds;  // an empty text node after the last child
+    } cases[] = {
+        {L"<r/>", L"", true},
+        {L"<r>x</r>", L"x", false},
+        {L"<r><a/></r>", L"", true},
+        {L"<r>x<a/></r>", L"", true},
+        {L"<r><a/>y</r>", L"y", false},
+        {L"<r><![CDATA[c]]></r>", L"", true},
+        {L"<r><!--c--></r>", L"", true},
+        {L"<r><?pi data?></r>", L"", true},
+    };
+    for (const auto& c : cases) {
+        const std::string what(c.xml, c.xml + wcslen(c.xml));
+        dom::Document document = parsed(c.xml);
+        dom::Node element = dom::first_child(document);
+        std::vector<std::wstring> expected = children_of(element);
+        if (c.adds) expected.push_back(std::to_wstring(NODE_TEXT) + L":#text=");
+
+        com_ptr<CPropertyGroup> group = CPropertyGroup::bound_to(element);
+        EXPECT_EQ(group->Value(), c.value) << what;
+        EXPECT_EQ(children_of(element), expected) << what;
+
+        // A second view finds that node and adds nothing; both write the element's last child.
+        com_ptr<CPropertyGroup> again = CPropertyGroup::bound_to(element);
+        EXPECT_EQ(children_of(element), expected) << what;
+        again->Value(Bstr(L"both").get());
+        EXPECT_EQ(group->Value(), L"both") << what;
+        EXPECT_EQ(last_text(element), L"both") << what;
+        EXPECT_EQ(child_count(element), static_cast<long>(expected.size())) << what;
+    }
+}
+
+TEST(Binding, ValueOfAGroupWithSubGroupsStaysInItsTextNode) {
+    dom::Document document = parsed(L"<r><a/><b/>old</r>");
+    dom::Node element = dom::first_child(document);
+    com_ptr<CPropertyGroup> group = CPropertyGroup::bound_to(element);
+    for (const wchar_t* value : {L"new", L"", L"  spaced  ", L"<not markup>"}) {
+        group->Value(Bstr(value).get());
+        EXPECT_EQ(CPropertyGroup::bound_to(element)->Value(), value);
+        EXPECT_EQ(child_count(element), 3);
+        EXPECT_EQ(last_text(element), value);
+    }
+    // A null string is the empty string.
+    group->Value(nullptr);
+    EXPECT_EQ(group->Value(), L"");
+}
+
+TEST(Binding, NameIncludesTheNamespacePrefix) {
+    dom::Document document = parsed(L"<p:r xmlns:p='urn:orvane-test'>v</p:r>");
+    EXPECT_EQ(CPropertyGroup::bound_to(dom::first_child(document))->Name(), L"p:r");
+}
+
+TEST(Binding, ADetachedElementStillAnswers) {
+    com_ptr<COrvane> registry = make<COrvane>();
+    Bstr xml(L"<r><g>gv</g></r>");
+    ASSERT_TRUE(registry->LoadXML(xml.get()));
+    dom::Node root = registry->Root()->Node();
+    com_ptr<CPropertyGroup> group = CPropertyGroup::bound_to(child(root, 0));
+    dom::remove_child(root, group->Node());
+    EXPECT_EQ(group->Name(), L"g");
+    EXPECT_EQ(group->Value(), L"gv");
+    group->Value(Bstr(L"changed").get());
+    EXPECT_EQ(group->Value(), L"changed");
+    EXPECT_EQ(child_count(registry->Root()->Node()), 1);  // only the root's value text node is left
+}
+
+TEST(Binding, NoNodeIsObjectNotSet) {
+    HRESULT hr = guarded(IID_NULL, [] { CPropertyGroup::bound_to(nullptr); });
+    EXPECT_EQ(hr, hresult_of(ErrorNumber::ObjectNotSet));
+}
+
+// A node that cannot hold children: binding asks the DOM to append the value text node, and the
+// DOM's answer is what the creator of the view gets.
+TEST(Binding, ANodeThatCannotHoldChildrenGetsTheDomsAnswer) {
+    const struct {
+        const char* what;
+        const wchar_t* xml;
+    } cases[] = {
+        {"a text node", L"<r>text</r>"},
+        {"a comment", L"<r><!--c--></r>"},
+        {"a processing instruction", L"<r><?pi data?></r>"},
+        {"a CDATA section", L"<r><![CDATA[c]]></r>"},
+    };
+    std::vector<std::string> accepted;
+    for (const auto& c : cases) {
+        dom::Document direct = parsed(c.xml);
+        dom::Node node = dom::first_child(dom::first_child(direct));
+        dom::Node added;
+        HRESULT expected = node->appendChild(dom::create_text_node(direct, Bstr(L"").get()).get(), added.put());
+
+        dom::Document document = parsed(c.xml);
+        HRESULT hr = guarded(IID_NULL, [&] { CPropertyGroup::bound_to(dom::first_child(dom::first_child(document))); });
+        EXPECT_EQ(hr, expected) << c.what;
+        if (SUCCEEDED(expected)) accepted.push_back(c.what);
+    }
+    if (!accepted.empty()) {
+        std::string list;
+        for (const std::string& what : accepted) list += (list.empty() ? "" : ", ") + what;
+        GTEST_SKIP() << "this platform's DOM gives these nodes a child instead of refusing it: " << list;
+    }
+}
+
+TEST(Registry, FailedLoadLeavesAFreshDocumentAndOldViewsTheirNodes) {
+    com_ptr<COrvane> registry = make<COrvane>();
+    Bstr good(L"<settings a='1'><child/>text</settings>");
+    ASSERT_TRUE(registry->LoadXML(good.get()));
+    com_ptr<CPropertyGroup> old = registry->Root();
+
+    Bstr bad(L"<settings");
+    EXPECT_FALSE(registry->LoadXML(bad.get()));
+    dom::Node root = registry->Root()->Node();
+    EXPECT_EQ(dom::node_name(root), L"Root");
+    EXPECT_EQ(dom::length(dom::attributes(root)), 0);
+    EXPECT_EQ(child_count(root), 1);
+    EXPECT_EQ(child_count(dom::owner_document(root).as<IXMLDOMNode>()), 1);
+    // The old view holds the old document's element, which the new document does not reach.
+    EXPECT_EQ(old->Name(), L"settings");
+    EXPECT_EQ(old->Value(), L"text");
+    old->Value(Bstr(L"written").get());
+    EXPECT_EQ(old->Value(), L"written");
+    EXPECT_EQ(registry->Root()->Value(), L"");
+
+    Bstr missing(L"no-such-file-of-the-registry-test.xml");
+    ASSERT_TRUE(registry->LoadXML(good.get()));
+    EXPECT_FALSE(registry->Load(missing.get()));
+    EXPECT_EQ(registry->Root()->Name(), L"Root");
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// Numbered errors reach callers as MAKE_HRESULT(1, FACILITY_CONTROL, n) with the runtime's
+// standard description; errors of the DOM pass through with the DOM's own status and text.
+#include "late_binding.h"
+
+#include "dom/dom.h"
+#include "runtime/errors.h"
+#include "store/property_group.h"
+#include "store/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+namespace orvane {
+namespace {
+
+using client::invoke;
+using client::text;
+
+// The thread's error object, taken (and so cleared) as a client takes it after a failed call.
+struct ThreadError {
+    bool present = false;
+    std::wstring description;
+    GUID guid = GUID_NULL;
+};
+
+ThreadError take_thread_error() {
+    ThreadError error;
+    com_ptr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) != S_OK || !info) return error;
+    error.present = true;
+    Bstr description;
+    info->GetDescription(description.put());
+    error.description = description.view();
+    info->GetGUID(&error.guid);
+    return error;
+}
+
+constexpr HRESULT control_error(unsigned number) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number); }
+
+const struct {
+    ErrorNumber number;
+    const wchar_t* description;
+} kStandardErrors[] = {
+    {ErrorNumber::InvalidProcedureCall, L"Invalid procedure call or argument"},
+    {ErrorNumber::Overflow, L"Overflow"},
+    {ErrorNumber::SubscriptOutOfRange, L"Subscript out of range"},
+    {ErrorNumber::TypeMismatch, L"Type mismatch"},
+    {ErrorNumber::ObjectNotSet, L"Object variable or With block variable not set"},
+    {ErrorNumber::DuplicateKey, L"This key is already associated with an element of this collection"},
+};
+
+const wchar_t* standard_description(unsigned number) {
+    for (const auto& e : kStandardErrors) {
+        if (static_cast<unsigned>(e.number) == number) return e.description;
+    }
+    return L"?";
+}
+
+TEST(NumberedErrors, ReachTheInterfaceEdgeAsControlStatusWithStandardText) {
+    for (const auto& e : kStandardErrors) {
+        const unsigned n = static_cast<unsigned>(e.number);
+        EXPECT_EQ(guarded(IID__CPropertyGroup, [&] { raise(e.number); }), control_error(n)) << n;
+        ThreadError error = take_thread_error();
+        EXPECT_TRUE(error.present) << n;
+        EXPECT_EQ(error.description, e.description) << n;
+        EXPECT_EQ(error.guid, IID__CPropertyGroup) << n;
+    }
+}
+
+TEST(NumberedErrors, CheckedAddRaisesOverflowOutsideThe32BitRange) {
+    const struct {
+        long a, b;
+        bool overflows;
+        long sum;
+    } cases[] = {
+        {1, 2, false, 3},
+        {-5, 3, false, -2},
+        {LONG_MAX, 0, false, LONG_MAX},
+        {LONG_MIN, LONG_MAX, false, -1},
+        {LONG_MAX, 1, true, 0},
+        {LONG_MIN, -1, true, 0},
+        {LONG_MAX, LONG_MAX, true, 0},
+    };
+    for (const auto& c : cases) {
+        long sum = 0;
+        HRESULT hr = guarded(IID_NULL, [&] { sum = checked_add(c.a, c.b); });
+        EXPECT_EQ(hr, c.overflows ? control_error(6) : S_OK) << c.a << " + " << c.b;
+        if (!c.overflows) {
+            EXPECT_EQ(sum, c.sum) << c.a << " + " << c.b;
+        }
+    }
+}
+
+// A registry loaded with `xml`, reached only through late binding.
+struct LoadedRegistry {
+    explicit LoadedRegistry(const wchar_t* xml) {
+        Bstr source(xml);
+        EXPECT_TRUE(registry->LoadXML(source.get()));
+        root = invoke(static_cast<_COrvane*>(registry.get()), L"Root", DISPATCH_PROPERTYGET).result;
+    }
+    IDispatch* Root() const { return V_DISPATCH(&root.get()); }
+
+    com_ptr<COrvane> registry = make<COrvane>();
+    Variant root;
+};
+
+TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
+    const struct {
+        const char* what;
+        const wchar_t* xml;
+        std::function<client::Outcome(IDispatch* root)> call;
+        unsigned number;
+    } cases[] = {
+        {"AddPropertyGroup with an empty name", L"<r/>",
+         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {text(L"")}); }, 5},
+        {"AddProperty with an empty name", L"<r/>",
+         [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {text(L"")}); }, 9},
+        {"Properties.Item(Empty)", L"<r a='1'/>",
+         [](IDispatch* root) {
+             client::Outcome properties = invoke(root, L"Properties", DISPATCH_PROPERTYGET);
+             return invoke(properties.object(), L"Item", DISPATCH_PROPERTYGET, {Variant()});
+         },
+         9},
+        {"AddProperty of a name the group has", L"<r a=''/>",
+         [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {text(L"a")}); }, 457},
+        {"AddPropertyGroup of a name the group has", L"<r><a/></r>",
+         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {text(L"a")}); }, 457},
+        {"PropertyGroups.Item of a comment", L"<r><!--c--><a/></r>",
+         [](IDispatch* root) {
+             client::Outcome groups = invoke(root, L"PropertyGroups", DISPATCH_PROPERTYGET);
+             return invoke(groups.object(), L"Item", DISPATCH_PROPERTYGET, {client::of_long(0)});
+         },
+         13},
+        {"AddPropertyGroupObj of nothing", L"<r/>",
+         [](IDispatch* root) {
+             return invoke(root, L"AddPropertyGroupObj", DISPATCH_METHOD, {Variant::of_object(nullptr)});
+         },
+         91},
+    };
+    for (const auto& c : cases) {
+        LoadedRegistry document(c.xml);
+        client::Outcome outcome = c.call(document.Root());
+        EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION) << c.what;
+        EXPECT_EQ(outcome.scode, control_error(c.number)) << c.what;
+        EXPECT_EQ(outcome.description, standard_description(c.number)) << c.what;
+    }
+}
+
+TEST(NumberedErrors, EarlyBoundClientsGetTheStatusAndTheErrorObject) {
+    LoadedRegistry document(L"<r a=''/>");
+    com_ptr<_CPropertyGroup> root;
+    ASSERT_EQ(document.Root()->QueryInterface(IID__CPropertyGroup, root.put_void()), S_OK);
+    com_ptr<ISupportErrorInfo> support = root.as<ISupportErrorInfo>();
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID__CPropertyGroup), S_OK);
+
+    com_ptr<_CProperty> property;
+    Bstr name(L"a");
+    EXPECT_EQ(root->AddProperty(name.get(), nullptr, property.put()), control_error(457));
+    EXPECT_FALSE(property);
+    ThreadError error = take_thread_error();
+    EXPECT_EQ(error.description, standard_description(457));
+    EXPECT_EQ(error.guid, IID__CPropertyGroup);
+}
+
+// The same DOM operation done directly: its status and the text of its error object, if any.
+struct DomFailure {
+    HRESULT hr;
+    ThreadError error;
+};
+
+std::wstring missing_directory_file() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring directory = std::wstring(temp) + L"orvane-no-such-directory";
+    RemoveDirectoryW(directory.c_str());
+    return directory + L"\\saved.xml";
+}
+
+TEST(DomErrors, SaveIntoAMissingDirectoryPassesTheDomsErrorThrough) {
+    Bstr path(missing_directory_file());
+    dom::Document direct = dom::new_document();
+    SetErrorInfo(0, nullptr);
+    DomFailure expected{direct->save(Variant::of_bstr(path.get()).get()), take_thread_error()};
+    ASSERT_TRUE(FAILED(expected.hr));
+
+    com_ptr<COrvane> registry = make<COrvane>();
+    Variant argument = Variant::of_bstr(path.get());
+    client::Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Save", DISPATCH_METHOD,
+                                     {client::reference_to(argument)});
+    EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(outcome.scode, expected.hr);
+    EXPECT_EQ(outcome.description, expected.error.description);
+
+    BSTR raw = path.get();
+    EXPECT_EQ(static_cast<_COrvane*>(registry.get())->Save(&raw), expected.hr);
+    ThreadError error = take_thread_error();
+    EXPECT_EQ(error.present, expected.error.present);
+    EXPECT_EQ(error.description, expected.error.description);
+}
+
+// Binding the root group to a comment asks the DOM to give the comment a text child; the DOM's
+// answer, refusal or not, is what the caller of Root gets.
+TEST(DomErrors, RootOverACommentPassesTheDomsAnswerThrough) {
+    Bstr xml(L"<!--first--><r/>");
+    dom::Document direct = dom::new_document();
+    ASSERT_TRUE(dom::load_xml(direct, xml.get()));
+    dom::Node comment = dom::first_child(direct);
+    dom::Text empty = dom::create_text_node(direct, Bstr(L"").get());
+    dom::Node added;
+    SetErrorInfo(0, nullptr);
+    DomFailure expected{comment->appendChild(empty.get(), added.put()), take_thread_error()};
+
+    com_ptr<COrvane> registry = make<COrvane>();
+    EXPECT_TRUE(registry->LoadXML(xml.get()));
+    client::Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Root", DISPATCH_PROPERTYGET);
+    EXPECT_EQ(outcome.error(), expected.hr);
+    EXPECT_EQ(outcome.description, expected.error.description);
+    if (SUCCEEDED(expected.hr)) {
+        GTEST_SKIP() << "this platform's DOM gives a comment a child node instead of refusing it, so Root "
+                        "answers a group over the comment";
+    }
+    EXPECT_NE(HRESULT_FACILITY(expected.hr), FACILITY_CONTROL);
+    EXPECT_EQ(outcome.result.type(), VT_EMPTY);
+}
+
+// The description of a DOM error is the DOM's own: never a text left on the thread by an
+// earlier failure that the client did not ask about.
+TEST(DomErrors, NoStaleTextFromAnEarlierError) {
+    Bstr path(missing_directory_file());
+    dom::Document direct = dom::new_document();
+    SetErrorInfo(0, nullptr);
+    HRESULT dom_status = direct->save(Variant::of_bstr(path.get()).get());
+    ThreadError dom_error = take_thread_error();
+
+    com_ptr<COrvane> registry = make<COrvane>();
+    com_ptr<_CPropertyGroup> root;
+    ASSERT_EQ(static_cast<_COrvane*>(registry.get())->get_Root(root.put()), S_OK);
+    com_ptr<_CProperty> property;
+    EXPECT_EQ(root->AddProperty(nullptr, nullptr, property.put()), control_error(9));  // left unread
+
+    BSTR raw = path.get();
+    EXPECT_EQ(static_cast<_COrvane*>(registry.get())->Save(&raw), dom_status);
+    ThreadError error = take_thread_error();
+    EXPECT_EQ(error.present, dom_error.present);
+    EXPECT_EQ(error.description, dom_error.description);
+}
+
+}  // namespace
+}  // namespace orvane

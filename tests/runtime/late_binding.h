@@ -1,0 +1,110 @@
+#pragma once
+// Late binding as script clients do it: names through GetIDsOfNames, calls through
+// IDispatch::Invoke with the arguments given left to right, and the error the call reports
+// (status, and the EXCEPINFO's code and description) kept for the test to check.
+
+#include "runtime/bstr.h"
+#include "runtime/com_ptr.h"
+#include "runtime/variant.h"
+
+#include <oaidl.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace orvane::client {
+
+struct Outcome {
+    HRESULT hr = E_FAIL;
+    Variant result;
+    HRESULT scode = S_OK;      // the error the member raised, when hr is DISP_E_EXCEPTION
+    std::wstring description;  // its text
+
+    bool ok() const { return SUCCEEDED(hr); }
+    // The status a client sees: the member's error when the call raised one.
+    HRESULT error() const { return hr == DISP_E_EXCEPTION ? scode : hr; }
+    IDispatch* object() const { return result.type() == VT_DISPATCH ? V_DISPATCH(&result.get()) : nullptr; }
+    std::wstring text() const {
+        return result.type() == VT_BSTR ? std::wstring(Bstr::view_of(V_BSTR(&result.get()))) : std::wstring();
+    }
+};
+
+inline DISPID dispid_of(IDispatch* object, const wchar_t* name, HRESULT* status = nullptr) {
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (status) *status = hr;
+    return id;
+}
+
+// Arguments are given left to right; Invoke takes them last-first.
+inline Outcome invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> args = {}) {
+    std::vector<VARIANTARG> reversed;
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg) reversed.push_back(arg->get());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+        params.rgdispidNamedArgs = &put;
+        params.cNamedArgs = 1;
+    }
+    EXCEPINFO exception = {};
+    UINT arg_error = 0;
+    Outcome outcome;
+    outcome.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, outcome.result.put(),
+                                &exception, &arg_error);
+    if (outcome.hr == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+        outcome.scode = exception.scode ? exception.scode : static_cast<HRESULT>(exception.wCode);
+        outcome.description = Bstr::view_of(exception.bstrDescription);
+    }
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    return outcome;
+}
+
+inline Outcome invoke(IDispatch* object, const std::wstring& name, WORD flags, std::vector<Variant> args = {}) {
+    HRESULT status = S_OK;
+    DISPID id = dispid_of(object, name.c_str(), &status);
+    if (FAILED(status)) {
+        Outcome outcome;
+        outcome.hr = status;
+        return outcome;
+    }
+    return invoke(object, id, flags, std::move(args));
+}
+
+// What a script passes for a variable: a reference to a variant that the caller owns.
+inline Variant reference_to(Variant& target) {
+    Variant reference;
+    V_VT(reference.raw()) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(reference.raw()) = target.raw();
+    return reference;
+}
+
+// What a script passes for an argument it leaves out in the middle of a list.
+inline Variant missing() {
+    Variant v;
+    V_VT(v.raw()) = VT_ERROR;
+    V_ERROR(v.raw()) = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+
+inline Variant of_long(long value) {
+    Variant v;
+    V_VT(v.raw()) = VT_I4;
+    V_I4(v.raw()) = value;
+    return v;
+}
+
+inline Variant of_bool(bool value) {
+    Variant v;
+    V_VT(v.raw()) = VT_BOOL;
+    V_BOOL(v.raw()) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+inline Variant text(const wchar_t* value) { return Variant::of_string(value); }
+
+}  // namespace orvane::client

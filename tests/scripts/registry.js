@@ -1,0 +1,156 @@
+// The registry document and its root group, as a JScript client sees them: a fresh registry,
+// loading (also failed loads), saving, views kept across a load, the root group's value.
+
+function newDom() { return new ActiveXObject("Msxml2.DOMDocument.3.0"); }
+
+function loaded(xml) {
+    var registry = newRegistry();
+    check(registry.LoadXML(xml) === true, "LoadXML of " + xml);
+    return registry;
+}
+
+// The library passes the DOM's errors on unchanged: the same status and text as the DOM's own.
+function checkSameError(expected, actual, message) {
+    checkEqual(expected.status, actual.status, message + " (status)");
+    checkEqual(expected.description, actual.description, message + " (description)");
+}
+
+test("fresh registry", function () {
+    var root = newRegistry().Root;
+    checkEqual("Root", root.Name, "name");
+    checkEqual("", root.Value, "value");
+    checkEqual(0, root.Properties.Count, "properties");
+    checkEqual(0, root.PropertyGroups.Count, "sub-groups: the value text node is the only child");
+});
+
+test("Root twice", function () {
+    var registry = newRegistry();
+    var first = registry.Root, second = registry.Root;
+    check(first !== second, "each Root is a new view");
+    first.Value = "shared";
+    checkEqual("shared", second.Value, "written through one view, read through the other");
+    checkEqual(0, registry.Root.PropertyGroups.Count, "still one text child");
+});
+
+test("failed LoadXML", function () {
+    var good = "<settings a='1'><child/>text</settings>";
+    var registry = loaded(good);
+    var bad = ["<unclosed", "not xml at all", "<a></b>", ""];
+    for (var i = 0; i < bad.length; i++) {
+        var result;
+        checkEqual(0, errorOf(function () { result = registry.LoadXML(bad[i]); }).number, "no error for [" + bad[i] + "]");
+        checkEqual(false, result, "LoadXML of [" + bad[i] + "]");
+        checkEqual("Root", registry.Root.Name, "root after [" + bad[i] + "]");
+        checkEqual(0, registry.Root.Properties.Count, "no property left after [" + bad[i] + "]");
+        checkEqual(0, registry.Root.PropertyGroups.Count, "no sub-group left after [" + bad[i] + "]");
+        registry.LoadXML(good);
+    }
+});
+
+test("Load of a missing file", function () {
+    var registry = loaded("<settings a='1'/>");
+    var result;
+    checkEqual(0, errorOf(function () { result = registry.Load("no-such-file.xml"); }).number, "no error");
+    checkEqual(false, result, "Load of a missing file");
+    checkEqual("Root", registry.Root.Name, "root after the failed Load");
+    checkEqual(0, registry.Root.Properties.Count, "no property left");
+});
+
+test("top element ending with an element", function () {
+    var root = loaded("<top>text<child/></top>").Root;
+    checkEqual("top", root.Name, "name");
+    checkEqual("", root.Value, "value");
+    checkEqual(2, root.PropertyGroups.Count, "the text and the child come before the new value text node");
+    checkEqual("child", root.PropertyGroups.Item(1).Name, "the child stays in place");
+});
+
+test("comment before the top element", function () {
+    var xml = "<!--first--><r/>";
+    var dom = newDom();
+    dom.loadXML(xml);
+    var expected = errorOf(function () { dom.firstChild.appendChild(dom.createTextNode("")); });
+    var registry = newRegistry();
+    checkEqual(true, registry.LoadXML(xml), "LoadXML");
+    var root = null;
+    var actual = errorOf(function () { root = registry.Root; });
+    checkSameError(expected, actual, "Root over the comment answers what the DOM answers");
+    if (expected.status === 0) {
+        WScript.Echo("NOTE: this platform's DOM gives a comment a child node instead of refusing it");
+        checkEqual("#comment", root.Name, "the root group is the comment");
+    } else {
+        check(root === null, "no view after the DOM's refusal");
+    }
+});
+
+test("views kept across a load", function () {
+    var registry = loaded("<old a='1'>before</old>");
+    var old = registry.Root;
+    check(registry.LoadXML("<new/>"), "second LoadXML");
+    checkEqual("old", old.Name, "the old view keeps its element");
+    checkEqual("before", old.Value, "and its value");
+    old.Value = "changed";
+    old.AddProperty("b", "2");
+    checkEqual("changed", old.Value, "writes through the old view still work");
+    registry.Save("kept-views-js.xml");
+    var reread = newRegistry();
+    check(reread.Load("kept-views-js.xml"), "Load of the saved file");
+    checkEqual("new", reread.Root.Name, "the saved document is the new one");
+    checkEqual("", reread.Root.Value, "without the old view's value");
+    checkEqual(0, reread.Root.Properties.Count, "and without its property");
+});
+
+test("Save into a missing directory", function () {
+    var path = "no-such-directory\\saved.xml";
+    var dom = newDom();
+    dom.loadXML("<Root/>");
+    var expected = errorOf(function () { dom.save(path); });
+    check(expected.status !== 0, "the DOM refuses to save there");
+    var registry = newRegistry();
+    checkSameError(expected, errorOf(function () { registry.Save(path); }), "Save into a missing directory");
+    checkEqual("Root", registry.Root.Name, "the document is unchanged");
+});
+
+test("Save and Load", function () {
+    var registry = newRegistry();
+    var root = registry.Root;
+    root.Value = "top value";
+    root.AddProperty("version", "3");
+    var window = root.AddPropertyGroup("window", "main");
+    window.AddProperty("width", "640");
+    window.AddPropertyGroup("inner", "deep");
+    registry.Save("round-trip-js.xml");
+
+    var reread = newRegistry();
+    check(reread.Load("round-trip-js.xml"), "Load of the saved file");
+    var back = reread.Root;
+    checkEqual("top value", back.Value, "root value");
+    checkEqual("3", back.getNamedProp("version"), "property");
+    checkEqual("main", back.SubPropGroup("window", false).Value, "sub-group value");
+    checkEqual("640", back.SubPropGroup("window", false).getNamedProp("width"), "sub-group property");
+    checkEqual("deep", back.SubPropGroup("window/inner", false).Value, "nested value");
+});
+
+test("value of a group with sub-groups", function () {
+    var registry = loaded("<r><a/><b/>old</r>");
+    var root = registry.Root;
+    checkEqual("old", root.Value, "value after the sub-groups");
+    root.Value = "new";
+    checkEqual("new", registry.Root.Value, "read through a new view");
+    checkEqual(2, registry.Root.PropertyGroups.Count, "sub-groups unchanged");
+});
+
+// JScript passes every argument by value; the by-reference strings of Load, LoadXML and Save
+// take them all the same, and a variable is never changed.
+test("arguments of the by-reference strings", function () {
+    var registry = newRegistry();
+    var xml = "<byval a='1'/>", path = "by-value-js.xml";
+    checkEqual(true, registry.LoadXML(xml), "LoadXML of a variable");
+    registry.Save(path);
+    registry.LoadXML("<other/>");
+    checkEqual(true, registry.Load(path), "Load of a variable");
+    checkEqual("byval", registry.Root.Name, "loaded from the file");
+    checkEqual("<byval a='1'/>", xml, "the variable is unchanged");
+    checkEqual(false, registry.LoadXML(5), "a number is text that is not XML");
+});
+
+finish();

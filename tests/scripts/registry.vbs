@@ -1,0 +1,200 @@
+' The registry document and its root group, as a VBScript client sees them: a fresh registry,
+' loading (also failed loads), saving, views kept across a load, the root group's value.
+
+' The DOM component itself, to compare the library's errors with the DOM's own.
+Function NewDom()
+    Set NewDom = WScript.CreateObject("Msxml2.DOMDocument.3.0")
+End Function
+
+Function Loaded(xml)
+    Dim registry
+    Set registry = NewRegistry()
+    Check registry.LoadXML(xml), "LoadXML of " & xml
+    Set Loaded = registry
+End Function
+
+Sub FreshRegistry()
+    Dim registry, root
+    Set registry = NewRegistry()
+    Set root = registry.Root
+    CheckEqual "Root", root.Name, "name of the fresh root"
+    CheckEqual "", root.Value, "value of the fresh root"
+    CheckEqual 0, root.Properties.Count, "properties of the fresh root"
+    ' The root gained its value text node, its only child: no sub-group.
+    CheckEqual 0, root.PropertyGroups.Count, "sub-groups of the fresh root"
+End Sub
+
+Sub RootTwiceGivesTwoViewsOfOneElement()
+    Dim registry, first, second
+    Set registry = NewRegistry()
+    Set first = registry.Root
+    Set second = registry.Root
+    Check Not (first Is second), "each Root is a new view"
+    first.Value = "shared"
+    CheckEqual "shared", second.Value, "a value written through one view, read through the other"
+    CheckEqual 0, registry.Root.PropertyGroups.Count, "still one text child"
+End Sub
+
+Sub FailedLoadXmlLeavesAFreshDocument()
+    Dim registry, bad
+    Set registry = Loaded("<settings a='1'><child/>text</settings>")
+    CheckEqual "settings", registry.Root.Name, "loaded"
+    For Each bad In Array("<unclosed", "not xml at all", "<a></b>", "")
+        ' Raising an error here would end this Sub, which counts as a failure.
+        CheckEqual False, registry.LoadXML(bad), "LoadXML of [" & bad & "]"
+        CheckEqual "Root", registry.Root.Name, "root after LoadXML of [" & bad & "]"
+        CheckEqual 0, registry.Root.Properties.Count, "no property left after [" & bad & "]"
+        CheckEqual 0, registry.Root.PropertyGroups.Count, "no sub-group left after [" & bad & "]"
+        Check registry.LoadXML("<settings a='1'><child/>text</settings>"), "reloaded"
+    Next
+End Sub
+
+Sub LoadOfAMissingFileLeavesAFreshDocument()
+    Dim registry, missing
+    Set registry = Loaded("<settings a='1'/>")
+    missing = "no-such-file.xml"
+    CheckEqual False, registry.Load(missing), "Load of a missing file"
+    CheckEqual "Root", registry.Root.Name, "root after the failed Load"
+    CheckEqual 0, registry.Root.Properties.Count, "no property left"
+End Sub
+
+Sub TopElementEndingWithAnElementGetsAnEmptyValue()
+    Dim registry, root
+    Set registry = Loaded("<top>text<child/></top>")
+    Set root = registry.Root
+    CheckEqual "top", root.Name, "name of the top element"
+    CheckEqual "", root.Value, "value"
+    ' The text, the child and the new empty text node: two positions before the value.
+    CheckEqual 2, root.PropertyGroups.Count, "children before the value text node"
+    CheckEqual "child", root.PropertyGroups.Item(1).Name, "the child element stays in place"
+End Sub
+
+Sub CommentBeforeTheTopElement()
+    Const xml = "<!--first--><r/>"
+    Dim dom, registry, root, domNumber, domText
+    On Error Resume Next
+    Set dom = NewDom()
+    dom.loadXML xml
+    dom.firstChild.appendChild dom.createTextNode("")
+    domNumber = Err.Number: domText = Err.Description
+    Err.Clear
+
+    Set registry = NewRegistry()
+    CheckEqual True, registry.LoadXML(xml), "LoadXML of a document with a leading comment"
+    Set root = Nothing
+    Set root = registry.Root
+    CheckError domNumber, domText, "Root over the comment answers what the DOM answers"
+    If domNumber = 0 Then
+        WScript.Echo "NOTE: this platform's DOM gives a comment a child node instead of refusing it"
+        CheckEqual "#comment", root.Name, "the root group is the comment"
+    Else
+        Check root Is Nothing, "no view after the DOM's refusal"
+    End If
+End Sub
+
+Sub ViewsKeptAcrossALoadKeepTheirOldNodes()
+    Dim registry, old, reread
+    Set registry = Loaded("<old a='1'>before</old>")
+    Set old = registry.Root
+    Check registry.LoadXML("<new/>"), "second LoadXML"
+    CheckEqual "old", old.Name, "the old view keeps its element"
+    CheckEqual "before", old.Value, "and its value"
+    old.Value = "changed"
+    old.AddProperty "b", "2"
+    CheckEqual "changed", old.Value, "writes through the old view still work"
+    registry.Save "kept-views.xml"
+    Set reread = NewRegistry()
+    Check reread.Load("kept-views.xml"), "Load of the saved file"
+    CheckEqual "new", reread.Root.Name, "the saved document is the new one"
+    CheckEqual "", reread.Root.Value, "without the old view's value"
+    CheckEqual 0, reread.Root.Properties.Count, "and without its property"
+End Sub
+
+Sub SaveIntoAMissingDirectoryRaisesTheDomsError()
+    Const path = "no-such-directory\saved.xml"
+    Dim dom, registry, domNumber, domText
+    On Error Resume Next
+    Set dom = NewDom()
+    dom.loadXML "<Root/>"
+    dom.save path
+    domNumber = Err.Number: domText = Err.Description
+    Err.Clear
+    Check domNumber <> 0, "the DOM refuses to save there"
+
+    Set registry = NewRegistry()
+    registry.Save path
+    CheckError domNumber, domText, "Save into a missing directory"
+    CheckEqual "Root", registry.Root.Name, "the document is unchanged"
+End Sub
+
+Sub SaveThenLoadGivesTheSameGroups()
+    Dim registry, root, window, reread, back
+    Set registry = NewRegistry()
+    Set root = registry.Root
+    root.Value = "top value"
+    root.AddProperty "version", "3"
+    root.AddProperty "empty"
+    Set window = root.AddPropertyGroup("window", "main")
+    window.AddProperty "width", "640"
+    window.AddPropertyGroup "inner", "deep"
+    registry.Save "round-trip.xml"
+
+    Set reread = NewRegistry()
+    Check reread.Load("round-trip.xml"), "Load of the saved file"
+    Set back = reread.Root
+    CheckEqual "Root", back.Name, "root name"
+    CheckEqual "top value", back.Value, "root value"
+    CheckEqual "3", back.getNamedProp("version"), "property"
+    CheckEqual "", back.getNamedProp("empty", "not stored"), "empty property"
+    CheckEqual "main", back.SubPropGroup("window", False).Value, "sub-group value"
+    CheckEqual "640", back.SubPropGroup("window", False).getNamedProp("width"), "sub-group property"
+    CheckEqual "deep", back.SubPropGroup("window/inner", False).Value, "nested value"
+    CheckEqual 1, back.PropertyGroups.Count, "sub-groups"
+End Sub
+
+Sub ValueOfAGroupWithSubGroups()
+    Dim registry, root
+    Set registry = Loaded("<r><a/><b/>old</r>")
+    Set root = registry.Root
+    CheckEqual "old", root.Value, "value after the sub-groups"
+    root.Value = "new"
+    CheckEqual "new", root.Value, "read back through the same view"
+    CheckEqual "new", registry.Root.Value, "and through a new one"
+    CheckEqual 2, registry.Root.PropertyGroups.Count, "sub-groups unchanged"
+    root.Value = ""
+    CheckEqual "", registry.Root.Value, "the empty string"
+    CheckEqual 2, registry.Root.PropertyGroups.Count, "the value text node stays in place"
+End Sub
+
+Sub VariablesPassedByReference()
+    Dim registry, xml, path, ok
+    Set registry = NewRegistry()
+    xml = "<byref a='1'/>"
+    registry.LoadXML xml
+    CheckEqual "byref", registry.Root.Name, "loaded from the variable"
+    CheckEqual "<byref a='1'/>", xml, "the variable is unchanged"
+    path = "by-reference.xml"
+    registry.Save path
+    CheckEqual "by-reference.xml", path, "the path variable is unchanged"
+    xml = "<other/>"
+    ok = registry.LoadXML(xml)
+    CheckEqual True, ok, "LoadXML with a variable, as a function"
+    registry.Load path
+    CheckEqual "byref", registry.Root.Name, "loaded from the file"
+    ok = registry.Load(path)
+    CheckEqual True, ok, "Load with a variable, as a function"
+    CheckEqual "by-reference.xml", path, "the path variable is still unchanged"
+End Sub
+
+Start "fresh registry": FreshRegistry: Done
+Start "Root twice": RootTwiceGivesTwoViewsOfOneElement: Done
+Start "failed LoadXML": FailedLoadXmlLeavesAFreshDocument: Done
+Start "Load of a missing file": LoadOfAMissingFileLeavesAFreshDocument: Done
+Start "top element ending with an element": TopElementEndingWithAnElementGetsAnEmptyValue: Done
+Start "comment before the top element": CommentBeforeTheTopElement: Done
+Start "views kept across a load": ViewsKeptAcrossALoadKeepTheirOldNodes: Done
+Start "Save into a missing directory": SaveIntoAMissingDirectoryRaisesTheDomsError: Done
+Start "Save and Load": SaveThenLoadGivesTheSameGroups: Done
+Start "value of a group with sub-groups": ValueOfAGroupWithSubGroups: Done
+Start "variables passed by reference": VariablesPassedByReference: Done
+Finish

@@ -1,0 +1,389 @@
+// The type library carried by the built OrvaneLib.dll, read back and compared with the published
+// object model: library attributes, order of the types, interfaces with their members in slot
+// order, and the classes.
+#include "built_module.h"
+
+#include "OrvaneLib.h"
+#include "runtime/bstr.h"
+#include "runtime/com_ptr.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using testing_support::built_module;
+
+constexpr USHORT kIn = PARAMFLAG_FIN;
+constexpr USHORT kByRef = PARAMFLAG_FIN | PARAMFLAG_FOUT;
+constexpr USHORT kOptional = PARAMFLAG_FIN | PARAMFLAG_FOPT;
+constexpr USHORT kOptionalTrue = PARAMFLAG_FIN | PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT;  // default -1
+constexpr USHORT kResult = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
+
+struct Param {
+    const wchar_t* name;  // null: no name is published (a result, a property's new value)
+    std::string type;
+    USHORT flags;
+};
+
+struct Member {
+    const wchar_t* name;
+    INVOKEKIND kind;
+    DISPID id;
+    std::vector<Param> params;
+};
+
+struct Interface {
+    const wchar_t* name;
+    GUID iid;
+    std::vector<Member> members;  // in slot order, after IDispatch's seven
+};
+
+const auto kGet = INVOKE_PROPERTYGET;
+const auto kPut = INVOKE_PROPERTYPUT;
+const auto kFunc = INVOKE_FUNC;
+
+const std::vector<Interface> kInterfaces = {
+    {L"_COrvane",
+     IID__COrvane,
+     {
+         {L"Root", kGet, 0, {{nullptr, "_CPropertyGroup**", kResult}}},
+         {L"Load", kFunc, 0x60030002, {{L"xmlSource", "BSTR*", kByRef}, {nullptr, "VARIANT_BOOL*", kResult}}},
+         {L"LoadXML", kFunc, 0x60030003, {{L"bstrXML", "BSTR*", kByRef}, {nullptr, "VARIANT_BOOL*", kResult}}},
+         {L"Save", kFunc, 0x60030004, {{L"strDec", "BSTR*", kByRef}}},
+     }},
+    {L"_CProperty",
+     IID__CProperty,
+     {
+         {L"Name", kGet, 0x68030001, {{nullptr, "BSTR*", kResult}}},
+         {L"Value", kGet, 0, {{nullptr, "BSTR*", kResult}}},
+         {L"Value", kPut, 0, {{nullptr, "BSTR", kIn}}},
+     }},
+    {L"_CProperties",
+     IID__CProperties,
+     {
+         {L"Count", kGet, 0x68030001, {{nullptr, "long*", kResult}}},
+         {L"Item", kGet, 0, {{L"index", "VARIANT", kIn}, {nullptr, "_CProperty**", kResult}}},
+         {L"NewEnum", kGet, DISPID_NEWENUM, {{nullptr, "IEnumVARIANT**", kResult}}},
+     }},
+    {L"_CPropertyGroup",
+     IID__CPropertyGroup,
+     {
+         {L"Name", kGet, 0x6803000E, {{nullptr, "BSTR*", kResult}}},
+         {L"Value", kGet, 0x6803000D, {{nullptr, "BSTR*", kResult}}},
+         {L"Value", kPut, 0x6803000D, {{nullptr, "BSTR", kIn}}},
+         {L"AddProperty", kFunc, 0x6003000F,
+          {{L"strName", "BSTR", kIn}, {L"strValue", "BSTR", kOptional}, {nullptr, "_CProperty**", kResult}}},
+         {L"RemoveProperty", kFunc, 0x60030010, {{L"index", "VARIANT", kIn}}},
+         {L"AddPropertyGroup", kFunc, 0x60030011,
+          {{L"strName", "BSTR", kIn}, {L"strValue", "BSTR", kOptional}, {nullptr, "_CPropertyGroup**", kResult}}},
+         {L"RemovePropertyGroup", kFunc, 0x60030012, {{L"index", "VARIANT", kIn}}},
+         {L"Properties", kGet, 0, {{nullptr, "_CProperties**", kResult}}},
+         {L"PropertyGroups", kGet, 0x6803000B, {{nullptr, "_CPropertyGroups**", kResult}}},
+         {L"SubPropGroup", kGet, 0x6803000A,
+          {{L"strSub", "BSTR", kIn}, {L"bCreate", "VARIANT_BOOL", kOptionalTrue}, {nullptr, "_CPropertyGroup**", kResult}}},
+         {L"AddPropertyGroupObj", kFunc, 0x60030014, {{L"oPropGrp", "_CPropertyGroup**", kByRef}}},
+         {L"getNamedProp", kFunc, 0x60030015,
+          {{L"Name", "BSTR", kIn}, {L"Default", "BSTR", kOptional}, {nullptr, "BSTR*", kResult}}},
+     }},
+    {L"_CPropertyGroups",
+     IID__CPropertyGroups,
+     {
+         {L"Count", kGet, 0x68030001, {{nullptr, "long*", kResult}}},
+         {L"Item", kGet, 0, {{L"index", "VARIANT", kIn}, {nullptr, "_CPropertyGroup**", kResult}}},
+         {L"NewEnum", kGet, DISPID_NEWENUM, {{nullptr, "IEnumVARIANT**", kResult}}},
+     }},
+};
+
+struct Class {
+    const wchar_t* name;
+    CLSID clsid;
+    const wchar_t* default_interface;
+    bool creatable;
+};
+
+const Class kClasses[] = {
+    {L"COrvane", CLSID_COrvane, L"_COrvane", true},
+    {L"CProperty", CLSID_CProperty, L"_CProperty", false},
+    {L"CProperties", CLSID_CProperties, L"_CProperties", false},
+    {L"CPropertyGroup", CLSID_CPropertyGroup, L"_CPropertyGroup", false},
+    {L"CPropertyGroups", CLSID_CPropertyGroups, L"_CPropertyGroups", false},
+};
+
+// The order in which the library lists its types: each interface, then its class.
+const std::pair<const wchar_t*, TYPEKIND> kTypeOrder[] = {
+    {L"_COrvane", TKIND_DISPATCH},          {L"COrvane", TKIND_COCLASS},
+    {L"_CProperty", TKIND_DISPATCH},        {L"CProperty", TKIND_COCLASS},
+    {L"_CProperties", TKIND_DISPATCH},      {L"CProperties", TKIND_COCLASS},
+    {L"_CPropertyGroup", TKIND_DISPATCH},   {L"CPropertyGroup", TKIND_COCLASS},
+    {L"_CPropertyGroups", TKIND_DISPATCH},  {L"CPropertyGroups", TKIND_COCLASS},
+};
+
+constexpr GUID kStdOle = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+std::string narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
+
+// Name and documentation of a type (index -1 of a library: the library itself).
+struct Documentation {
+    std::wstring name, doc, help_file;
+    DWORD help_context = 0;
+};
+
+Documentation documentation_of(ITypeInfo* info, MEMBERID member = MEMBERID_NIL) {
+    Bstr name, doc, help_file;
+    Documentation d;
+    EXPECT_EQ(info->GetDocumentation(member, name.put(), doc.put(), &d.help_context, help_file.put()), S_OK);
+    d.name = name.view();
+    d.doc = doc.view();
+    d.help_file = help_file.view();
+    return d;
+}
+
+struct TypeAttr {
+    TypeAttr(ITypeInfo* info) : info_(info) { EXPECT_EQ(info->GetTypeAttr(&attr_), S_OK); }
+    ~TypeAttr() {
+        if (attr_) info_->ReleaseTypeAttr(attr_);
+    }
+    const TYPEATTR* operator->() const { return attr_; }
+
+private:
+    ITypeInfo* info_;
+    TYPEATTR* attr_ = nullptr;
+};
+
+struct FuncDesc {
+    FuncDesc(ITypeInfo* info, UINT index) : info_(info) { EXPECT_EQ(info->GetFuncDesc(index, &desc_), S_OK); }
+    ~FuncDesc() {
+        if (desc_) info_->ReleaseFuncDesc(desc_);
+    }
+    const FUNCDESC* operator->() const { return desc_; }
+
+private:
+    ITypeInfo* info_;
+    FUNCDESC* desc_ = nullptr;
+};
+
+// Where a referenced type comes from: "<library name> <major>.<minor>" and the type's name.
+std::string origin_of(ITypeInfo* info) {
+    com_ptr<ITypeLib> library;
+    UINT index = 0;
+    if (FAILED(info->GetContainingTypeLib(library.put(), &index))) return "?";
+    TLIBATTR* attr = nullptr;
+    library->GetLibAttr(&attr);
+    std::string origin = attr->guid == kStdOle ? "stdole" : attr->guid == LIBID_OrvaneLib ? "OrvaneLib" : "other";
+    origin += " " + std::to_string(attr->wMajorVerNum) + "." + std::to_string(attr->wMinorVerNum);
+    library->ReleaseTLibAttr(attr);
+    return origin + " " + narrow(documentation_of(info).name);
+}
+
+class TypeLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LoadTypeLibEx(built_module(L"OrvaneLib.dll").c_str(), REGKIND_NONE, library.put()), S_OK);
+    }
+
+    com_ptr<ITypeInfo> Type(const wchar_t* name) {
+        for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
+            com_ptr<ITypeInfo> info;
+            library->GetTypeInfo(i, info.put());
+            if (documentation_of(info.get()).name == name) return info;
+        }
+        ADD_FAILURE() << "no type " << narrow(name);
+        return nullptr;
+    }
+
+    // The text of a parameter's type, noting every type it refers to outside this library.
+    std::string TypeText(ITypeInfo* info, const TYPEDESC& desc) {
+        switch (desc.vt) {
+            case VT_PTR: return TypeText(info, *desc.lptdesc) + "*";
+            case VT_BSTR: return "BSTR";
+            case VT_BOOL: return "VARIANT_BOOL";
+            case VT_VARIANT: return "VARIANT";
+            case VT_I4: return "long";
+            case VT_HRESULT: return "HRESULT";
+            case VT_USERDEFINED: {
+                com_ptr<ITypeInfo> target;
+                EXPECT_EQ(info->GetRefTypeInfo(desc.hreftype, target.put()), S_OK);
+                Note(target.get());
+                return narrow(documentation_of(target.get()).name);
+            }
+            default: return "vt " + std::to_string(desc.vt);
+        }
+    }
+
+    void Note(ITypeInfo* referenced) {
+        std::string origin = origin_of(referenced);
+        if (origin.rfind("OrvaneLib ", 0) != 0) imported.insert(origin);
+    }
+
+    com_ptr<ITypeLib> library;
+    std::set<std::string> imported;
+};
+
+TEST_F(TypeLibrary, LibraryAttributes) {
+    TLIBATTR* attr = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, LIBID_OrvaneLib);
+    EXPECT_EQ(attr->lcid, 0u);
+    EXPECT_EQ(attr->syskind, SYS_WIN32);
+    EXPECT_EQ(attr->wMajorVerNum, 1);
+    EXPECT_EQ(attr->wMinorVerNum, 0);
+    // The reader adds LIBFLAG_FHASDISKIMAGE for a library read from a file; the library sets none.
+    EXPECT_EQ(attr->wLibFlags & ~LIBFLAG_FHASDISKIMAGE, 0);
+    library->ReleaseTLibAttr(attr);
+
+    Bstr name, doc, help_file;
+    DWORD help_context = 1;
+    ASSERT_EQ(library->GetDocumentation(-1, name.put(), doc.put(), &help_context, help_file.put()), S_OK);
+    EXPECT_EQ(name.view(), L"OrvaneLib");
+    EXPECT_EQ(doc.view(), L"Quenvale Orvane Library Version 1.0");
+    EXPECT_EQ(help_context, 0u);
+    EXPECT_TRUE(help_file.empty());
+}
+
+TEST_F(TypeLibrary, TypesInOrderWithoutHelp) {
+    ASSERT_EQ(library->GetTypeInfoCount(), std::size(kTypeOrder));
+    for (UINT i = 0; i < std::size(kTypeOrder); ++i) {
+        com_ptr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfo(i, info.put()), S_OK);
+        Documentation d = documentation_of(info.get());
+        EXPECT_EQ(d.name, kTypeOrder[i].first) << "type " << i << " is " << narrow(d.name);
+        EXPECT_TRUE(d.doc.empty()) << narrow(d.name);
+        EXPECT_EQ(d.help_context, 0u) << narrow(d.name);
+        TypeAttr attr(info.get());
+        EXPECT_EQ(attr->typekind, kTypeOrder[i].second) << narrow(d.name);
+        EXPECT_EQ(attr->wMajorVerNum, 1) << narrow(d.name);
+        EXPECT_EQ(attr->wMinorVerNum, 0) << narrow(d.name);
+    }
+}
+
+TEST_F(TypeLibrary, InterfacesAreHiddenDualNonextensibleWithTheirMembersInSlotOrder) {
+    const WORD interface_flags = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FOLEAUTOMATION;
+    for (const Interface& expected : kInterfaces) {
+        SCOPED_TRACE(narrow(expected.name));
+        com_ptr<ITypeInfo> dispatch = Type(expected.name);
+        ASSERT_TRUE(dispatch);
+        {
+            // The dispatch half of a dual interface, as the reader presents it, need not repeat
+            // oleautomation; the vtable half below carries all four.
+            TypeAttr attr(dispatch.get());
+            EXPECT_EQ(attr->guid, expected.iid);
+            EXPECT_EQ(attr->wTypeFlags & ~(TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION),
+                      interface_flags & ~TYPEFLAG_FOLEAUTOMATION);
+        }
+        // The dual interface's vtable half, derived from IDispatch.
+        HREFTYPE ref = 0;
+        ASSERT_EQ(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
+        com_ptr<ITypeInfo> info;
+        ASSERT_EQ(dispatch->GetRefTypeInfo(ref, info.put()), S_OK);
+        TypeAttr attr(info.get());
+        EXPECT_EQ(attr->typekind, TKIND_INTERFACE);
+        EXPECT_EQ(attr->guid, expected.iid);
+        EXPECT_EQ(attr->wTypeFlags & ~TYPEFLAG_FDISPATCHABLE, interface_flags);
+        ASSERT_EQ(attr->cImplTypes, 1);
+        ASSERT_EQ(info->GetRefTypeOfImplType(0, &ref), S_OK);
+        com_ptr<ITypeInfo> base;
+        ASSERT_EQ(info->GetRefTypeInfo(ref, base.put()), S_OK);
+        EXPECT_EQ(origin_of(base.get()), "stdole 2.0 IDispatch");
+        Note(base.get());
+
+        ASSERT_EQ(attr->cFuncs, expected.members.size());
+        EXPECT_EQ(attr->cVars, 0);
+        EXPECT_EQ(attr->cbSizeVft, (7 + expected.members.size()) * sizeof(void*));
+        for (UINT slot = 0; slot < expected.members.size(); ++slot) {
+            const Member& m = expected.members[slot];
+            SCOPED_TRACE("slot " + std::to_string(slot + 1) + " " + narrow(m.name));
+            FuncDesc f(info.get(), slot);
+            EXPECT_EQ(f->oVft, static_cast<SHORT>((7 + slot) * sizeof(void*)));
+            EXPECT_EQ(f->memid, m.id);
+            EXPECT_EQ(f->invkind, m.kind);
+            EXPECT_EQ(f->funckind, FUNC_PUREVIRTUAL);
+            EXPECT_EQ(f->callconv, CC_STDCALL);
+            EXPECT_EQ(f->wFuncFlags, 0);
+            EXPECT_EQ(TypeText(info.get(), f->elemdescFunc.tdesc), "HRESULT");
+
+            // Names are looked up by dispatch identifier, which finds a property's read: the
+            // names of a write are those of its read.
+            BSTR names[8] = {};
+            UINT count = 0;
+            ASSERT_EQ(info->GetNames(f->memid, names, 8, &count), S_OK);
+            std::vector<Bstr> owned;
+            for (UINT i = 0; i < count; ++i) owned.push_back(Bstr::adopt(names[i]));
+            ASSERT_GE(count, 1u);
+            EXPECT_EQ(owned[0].view(), m.name);
+            const bool own_names = m.kind != kPut;
+
+            ASSERT_EQ(f->cParams, static_cast<SHORT>(m.params.size()));
+            for (SHORT i = 0; i < f->cParams; ++i) {
+                const Param& p = m.params[i];
+                SCOPED_TRACE("parameter " + std::to_string(i + 1));
+                const ELEMDESC& e = f->lprgelemdescParam[i];
+                EXPECT_EQ(TypeText(info.get(), e.tdesc), p.type);
+                EXPECT_EQ(e.paramdesc.wParamFlags, p.flags);
+                if (p.flags & PARAMFLAG_FHASDEFAULT) {
+                    ASSERT_NE(e.paramdesc.pparamdescex, nullptr);
+                    const VARIANT& value = e.paramdesc.pparamdescex->varDefaultValue;
+                    VARIANT as_long;
+                    VariantInit(&as_long);
+                    ASSERT_EQ(VariantChangeType(&as_long, const_cast<VARIANT*>(&value), 0, VT_I4), S_OK);
+                    EXPECT_EQ(V_I4(&as_long), -1);
+                }
+                if (p.name && own_names) {
+                    ASSERT_GT(count, static_cast<UINT>(i + 1));
+                    EXPECT_EQ(owned[i + 1].view(), p.name);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TypeLibrary, ClassesWithTheirDefaultInterfaceAndOnlyOneCreatable) {
+    for (const Class& expected : kClasses) {
+        SCOPED_TRACE(narrow(expected.name));
+        com_ptr<ITypeInfo> info = Type(expected.name);
+        ASSERT_TRUE(info);
+        TypeAttr attr(info.get());
+        EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+        EXPECT_EQ(attr->guid, expected.clsid);
+        EXPECT_EQ(attr->wTypeFlags, expected.creatable ? TYPEFLAG_FCANCREATE : 0);
+        ASSERT_EQ(attr->cImplTypes, 1);
+        INT flags = 0;
+        ASSERT_EQ(info->GetImplTypeFlags(0, &flags), S_OK);
+        EXPECT_EQ(flags, IMPLTYPEFLAG_FDEFAULT);
+        HREFTYPE ref = 0;
+        ASSERT_EQ(info->GetRefTypeOfImplType(0, &ref), S_OK);
+        com_ptr<ITypeInfo> implemented;
+        ASSERT_EQ(info->GetRefTypeInfo(ref, implemented.put()), S_OK);
+        EXPECT_EQ(documentation_of(implemented.get()).name, expected.default_interface);
+    }
+}
+
+// The only types from outside are IDispatch and IEnumVARIANT, from the standard OLE Automation
+// library 2.0.
+TEST_F(TypeLibrary, ImportsIDispatchAndIEnumVariantOnly) {
+    for (const Interface& expected : kInterfaces) {
+        com_ptr<ITypeInfo> dispatch = Type(expected.name);
+        ASSERT_TRUE(dispatch);
+        HREFTYPE ref = 0;
+        com_ptr<ITypeInfo> info;
+        ASSERT_EQ(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
+        ASSERT_EQ(dispatch->GetRefTypeInfo(ref, info.put()), S_OK);
+        ASSERT_EQ(info->GetRefTypeOfImplType(0, &ref), S_OK);
+        com_ptr<ITypeInfo> base;
+        ASSERT_EQ(info->GetRefTypeInfo(ref, base.put()), S_OK);
+        Note(base.get());
+        TypeAttr attr(info.get());
+        for (UINT i = 0; i < attr->cFuncs; ++i) {
+            FuncDesc f(info.get(), i);
+            for (SHORT p = 0; p < f->cParams; ++p) TypeText(info.get(), f->lprgelemdescParam[p].tdesc);
+        }
+    }
+    EXPECT_EQ(imported, (std::set<std::string>{"stdole 2.0 IDispatch", "stdole 2.0 IEnumVARIANT"}));
+}
+
+}  // namespace
+}  // namespace orvane
