@@ -19,13 +19,10 @@ com_ptr<IDispatch> CPropertyWalker::ViewAt(long position) const {
 // The element's last child is its value text node, which is no sub-group.
 long CPropGrpWalker::Bound() const { return dom::length(dom::child_nodes(m_oGroups->Element())) - 1; }
 
-// A child that is no element (a comment, a processing instruction, text between sub-groups) is
-// refused as a type mismatch, as Item refuses it at the same position: the platform's DOM lets
-// such nodes take a value text node without complaint, and a group bound to one would write its
-// value where no one can read it back.
+// Binding refuses a child that is no element (a comment, a processing instruction, text between
+// sub-groups) as a type mismatch, as Item refuses it at the same position.
 com_ptr<IDispatch> CPropGrpWalker::ViewAt(long position) const {
-    dom::Node child = dom::item(dom::child_nodes(m_oGroups->Element()), position);
-    return CPropertyGroup::bound_to(child.as<IXMLDOMElement>());
+    return CPropertyGroup::bound_to(dom::item(dom::child_nodes(m_oGroups->Element()), position));
 }
 
 }  // namespace orvane

@@ -144,11 +144,8 @@ HRESULT invoke_default_member(const VARIANT& object, DISPPARAMS* params, VARIANT
                                        exception, arg_error);
 }
 
-}  // namespace
-
-HRESULT invoke_by_type_info(ITypeInfo* info, IUnknown* instance, DISPID member, WORD flags,
-                            DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                            UINT* arg_error) noexcept {
+HRESULT invoke_corrected(ITypeInfo* info, IUnknown* instance, DISPID member, WORD flags, DISPPARAMS* params,
+                         VARIANT* result, EXCEPINFO* exception, UINT* arg_error) noexcept {
     try {
         if (flags & DISPATCH_METHOD) flags |= DISPATCH_PROPERTYGET;
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
@@ -195,6 +192,17 @@ HRESULT invoke_by_type_info(ITypeInfo* info, IUnknown* instance, DISPID member, 
     } catch (...) {
         return E_OUTOFMEMORY;
     }
+}
+
+}  // namespace
+
+HRESULT invoke_by_type_info(ITypeInfo* info, IUnknown* instance, DISPID member, WORD flags,
+                            DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                            UINT* arg_error) noexcept {
+    HRESULT hr = invoke_corrected(info, instance, member, flags, params, result, exception, arg_error);
+    // A failed call hands out no result (the platform leaves a typed null in it).
+    if (FAILED(hr) && result) VariantClear(result);
+    return hr;
 }
 
 }  // namespace orvane

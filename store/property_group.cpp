@@ -17,6 +17,9 @@ com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
 
 void CPropertyGroup::AttachNode(const dom::Node& node) {
     m_oNode = node;
+    // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
+    // a text node take a child too, and a group bound to one would lose what is written to it.
+    m_oNode.as<IXMLDOMElement>();
     if (dom::has_child_nodes(m_oNode)) {
         dom::Node last = dom::last_child(m_oNode);
         if (dom::node_type(last) == NODE_TEXT) {

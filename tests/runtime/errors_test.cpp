@@ -201,28 +201,14 @@ TEST(DomErrors, SaveIntoAMissingDirectoryPassesTheDomsErrorThrough) {
     EXPECT_EQ(error.description, expected.error.description);
 }
 
-// Binding the root group to a comment asks the DOM to give the comment a text child; the DOM's
-// answer, refusal or not, is what the caller of Root gets.
-TEST(DomErrors, RootOverACommentPassesTheDomsAnswerThrough) {
-    Bstr xml(L"<!--first--><r/>");
-    dom::Document direct = dom::new_document();
-    ASSERT_TRUE(dom::load_xml(direct, xml.get()));
-    dom::Node comment = dom::first_child(direct);
-    dom::Text empty = dom::create_text_node(direct, Bstr(L"").get());
-    dom::Node added;
-    SetErrorInfo(0, nullptr);
-    DomFailure expected{comment->appendChild(empty.get(), added.put()), take_thread_error()};
-
+// A document whose first child is a comment has no usable root: Root refuses it as a type
+// mismatch and gives the comment no child.
+TEST(DomErrors, RootOverACommentIsATypeMismatch) {
     com_ptr<COrvane> registry = make<COrvane>();
-    EXPECT_TRUE(registry->LoadXML(xml.get()));
+    EXPECT_TRUE(registry->LoadXML(Bstr(L"<!--first--><r/>").get()));
     client::Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Root", DISPATCH_PROPERTYGET);
-    EXPECT_EQ(outcome.error(), expected.hr);
-    EXPECT_EQ(outcome.description, expected.error.description);
-    if (SUCCEEDED(expected.hr)) {
-        GTEST_SKIP() << "this platform's DOM gives a comment a child node instead of refusing it, so Root "
-                        "answers a group over the comment";
-    }
-    EXPECT_NE(HRESULT_FACILITY(expected.hr), FACILITY_CONTROL);
+    EXPECT_EQ(outcome.error(), hresult_of(ErrorNumber::TypeMismatch));
+    EXPECT_EQ(outcome.description, L"Type mismatch");
     EXPECT_EQ(outcome.result.type(), VT_EMPTY);
 }
 

@@ -65,21 +65,13 @@ test("top element ending with an element", function () {
 });
 
 test("comment before the top element", function () {
-    var xml = "<!--first--><r/>";
-    var dom = newDom();
-    dom.loadXML(xml);
-    var expected = errorOf(function () { dom.firstChild.appendChild(dom.createTextNode("")); });
     var registry = newRegistry();
-    checkEqual(true, registry.LoadXML(xml), "LoadXML");
+    checkEqual(true, registry.LoadXML("<!--first--><r/>"), "LoadXML");
     var root = null;
-    var actual = errorOf(function () { root = registry.Root; });
-    checkSameError(expected, actual, "Root over the comment answers what the DOM answers");
-    if (expected.status === 0) {
-        WScript.Echo("NOTE: this platform's DOM gives a comment a child node instead of refusing it");
-        checkEqual("#comment", root.Name, "the root group is the comment");
-    } else {
-        check(root === null, "no view after the DOM's refusal");
-    }
+    var error = checkError(13, function () { root = registry.Root; }, "Root over the comment");
+    checkEqual("Type mismatch", error.description, "description");
+    check(root === null, "no view over the comment");
+    checkEqual("<!--first--><r/>", savedText(registry), "the comment gained no child");
 });
 
 test("views kept across a load", function () {

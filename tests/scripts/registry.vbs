@@ -70,26 +70,15 @@ Sub TopElementEndingWithAnElementGetsAnEmptyValue()
 End Sub
 
 Sub CommentBeforeTheTopElement()
-    Const xml = "<!--first--><r/>"
-    Dim dom, registry, root, domNumber, domText
+    Dim registry, root
     On Error Resume Next
-    Set dom = NewDom()
-    dom.loadXML xml
-    dom.firstChild.appendChild dom.createTextNode("")
-    domNumber = Err.Number: domText = Err.Description
-    Err.Clear
-
     Set registry = NewRegistry()
-    CheckEqual True, registry.LoadXML(xml), "LoadXML of a document with a leading comment"
+    CheckEqual True, registry.LoadXML("<!--first--><r/>"), "LoadXML of a document with a leading comment"
     Set root = Nothing
     Set root = registry.Root
-    CheckError domNumber, domText, "Root over the comment answers what the DOM answers"
-    If domNumber = 0 Then
-        WScript.Echo "NOTE: this platform's DOM gives a comment a child node instead of refusing it"
-        CheckEqual "#comment", root.Name, "the root group is the comment"
-    Else
-        Check root Is Nothing, "no view after the DOM's refusal"
-    End If
+    CheckError 13, "Type mismatch", "Root over the comment"
+    Check root Is Nothing, "no view over the comment"
+    CheckEqual "<!--first--><r/>", SavedText(registry), "the comment gained no child"
 End Sub
 
 Sub ViewsKeptAcrossALoadKeepTheirOldNodes()

@@ -127,9 +127,9 @@ TEST(Binding, NoNodeIsObjectNotSet) {
     EXPECT_EQ(hr, hresult_of(ErrorNumber::ObjectNotSet));
 }
 
-// A node that cannot hold children: binding asks the DOM to append the value text node, and the
-// DOM's answer is what the creator of the view gets.
-TEST(Binding, ANodeThatCannotHoldChildrenGetsTheDomsAnswer) {
+// Only elements are groups: binding any other node is a type mismatch and leaves the node as it
+// was (the platform's DOM would let most of them take the value text node).
+TEST(Binding, ANodeThatIsNoElementIsATypeMismatch) {
     const struct {
         const char* what;
         const wchar_t* xml;
@@ -139,22 +139,12 @@ TEST(Binding, ANodeThatCannotHoldChildrenGetsTheDomsAnswer) {
         {"a processing instruction", L"<r><?pi data?></r>"},
         {"a CDATA section", L"<r><![CDATA[c]]></r>"},
     };
-    std::vector<std::string> accepted;
     for (const auto& c : cases) {
-        dom::Document direct = parsed(c.xml);
-        dom::Node node = dom::first_child(dom::first_child(direct));
-        dom::Node added;
-        HRESULT expected = node->appendChild(dom::create_text_node(direct, Bstr(L"").get()).get(), added.put());
-
         dom::Document document = parsed(c.xml);
-        HRESULT hr = guarded(IID_NULL, [&] { CPropertyGroup::bound_to(dom::first_child(dom::first_child(document))); });
-        EXPECT_EQ(hr, expected) << c.what;
-        if (SUCCEEDED(expected)) accepted.push_back(c.what);
-    }
-    if (!accepted.empty()) {
-        std::string list;
-        for (const std::string& what : accepted) list += (list.empty() ? "" : ", ") + what;
-        GTEST_SKIP() << "this platform's DOM gives these nodes a child instead of refusing it: " << list;
+        dom::Node node = dom::first_child(dom::first_child(document));
+        HRESULT hr = guarded(IID_NULL, [&] { CPropertyGroup::bound_to(node); });
+        EXPECT_EQ(hr, hresult_of(ErrorNumber::TypeMismatch)) << c.what;
+        EXPECT_FALSE(dom::has_child_nodes(node)) << c.what;
     }
 }
 
