@@ -7,6 +7,7 @@
 #include "store/property.h"
 #include "store/property_group.h"
 #include "store/registry.h"
+#include "tests/support/variants.h"
 
 #include <gtest/gtest.h>
 
@@ -58,15 +59,6 @@ inline Bstr name_of(_CPropertyGroup* group) {
     EXPECT_EQ(group->get_Name(name.put()), S_OK);
     return name;
 }
-
-inline Variant long_variant(long value) {
-    Variant v;
-    V_VT(v.raw()) = VT_I4;
-    V_I4(v.raw()) = value;
-    return v;
-}
-
-inline Variant string_variant(const wchar_t* text) { return Variant::of_string(text); }
 
 // Takes an attribute out of its element through the element's attribute map.
 inline void remove_attribute(const com_ptr<CPropertyGroup>& group, const wchar_t* name) {

@@ -71,26 +71,6 @@ inline void expect_outcome(const Outcome& actual, const Outcome& expected) {
 
 inline _CPropertyGroup* slots(const com_ptr<CPropertyGroup>& group) { return group.get(); }
 
-inline Variant short_variant(short value) {
-    Variant v;
-    V_VT(v.raw()) = VT_I2;
-    V_I2(v.raw()) = value;
-    return v;
-}
-
-inline Variant double_variant(double value) {
-    Variant v;
-    V_VT(v.raw()) = VT_R8;
-    V_R8(v.raw()) = value;
-    return v;
-}
-
-inline Variant null_variant() {
-    Variant v;
-    V_VT(v.raw()) = VT_NULL;
-    return v;
-}
-
 inline std::string narrow(const std::wstring& text) {
     std::string result(text.size() * 4 + 1, '\0');
     result.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),

@@ -1,7 +1,7 @@
 // IDispatch of real objects, called as script clients call it: a method call reaching a property,
 // omitted optional arguments, variables passed by reference, arguments of a property get going to
 // its result's default member, and names that are not on the interface.
-#include "late_binding.h"
+#include "tests/support/late_binding.h"
 
 #include "runtime/errors.h"
 #include "store/registry.h"
@@ -11,15 +11,12 @@
 #include <string>
 
 namespace orvane {
+
+using namespace orvane::testing;
 namespace {
 
 using client::invoke;
-using client::missing;
-using client::of_bool;
-using client::of_long;
 using client::Outcome;
-using client::reference_to;
-using client::text;
 
 constexpr WORD kGet = DISPATCH_PROPERTYGET;
 constexpr WORD kMethod = DISPATCH_METHOD;
@@ -30,7 +27,7 @@ std::wstring text_of(IDispatch* object, const wchar_t* member) { return invoke(o
 class LateBound : public ::testing::Test {
 protected:
     void Load(const wchar_t* xml) {
-        Variant source = text(xml);
+        Variant source = string_variant(xml);
         Outcome loaded = invoke(registry(), L"LoadXML", kMethod, {reference_to(source)});
         ASSERT_TRUE(loaded.ok());
         ASSERT_EQ(loaded.result.type(), VT_BOOL);
@@ -45,7 +42,7 @@ protected:
     }
     IDispatch* Root() { return Keep(invoke(registry(), L"Root", kGet)); }
     IDispatch* Group(const wchar_t* path) {
-        return Keep(invoke(Root(), L"SubPropGroup", kGet, {text(path), of_bool(false)}));
+        return Keep(invoke(Root(), L"SubPropGroup", kGet, {string_variant(path), bool_variant(false)}));
     }
 
 private:
@@ -69,11 +66,11 @@ TEST_F(LateBound, AMethodCallReachesAPropertyGet) {
         {root, L"Value", {}, VT_BSTR},
         {root, L"Properties", {}, VT_DISPATCH},
         {root, L"PropertyGroups", {}, VT_DISPATCH},
-        {root, L"SubPropGroup", {text(L"g")}, VT_DISPATCH},
+        {root, L"SubPropGroup", {string_variant(L"g")}, VT_DISPATCH},
         {properties, L"Count", {}, VT_I4},
-        {properties, L"Item", {of_long(0)}, VT_DISPATCH},
+        {properties, L"Item", {long_variant(0)}, VT_DISPATCH},
         {groups, L"Count", {}, VT_I4},
-        {groups, L"Item", {text(L"g")}, VT_DISPATCH},
+        {groups, L"Item", {string_variant(L"g")}, VT_DISPATCH},
     };
     for (const auto& c : cases) {
         Outcome outcome = invoke(c.object, c.member, kMethod, c.args);
@@ -92,8 +89,8 @@ TEST_F(LateBound, OmittedOptionalStringsArriveEmpty) {
         const char* form;
         std::vector<Variant> (*args)(const wchar_t* name);
     } forms[] = {
-        {"fewer arguments", [](const wchar_t* name) { return std::vector<Variant>{text(name)}; }},
-        {"a placeholder", [](const wchar_t* name) { return std::vector<Variant>{text(name), missing()}; }},
+        {"fewer arguments", [](const wchar_t* name) { return std::vector<Variant>{string_variant(name)}; }},
+        {"a placeholder", [](const wchar_t* name) { return std::vector<Variant>{string_variant(name), missing_argument()}; }},
     };
     int n = 0;
     for (const auto& form : forms) {
@@ -113,7 +110,7 @@ TEST_F(LateBound, OmittedOptionalStringsArriveEmpty) {
         EXPECT_EQ(read.result.type(), VT_BSTR) << form.form;
         EXPECT_EQ(read.text(), L"") << form.form;
         // The default was stored.
-        Outcome stored = invoke(Keep(invoke(root, L"Properties", kGet)), L"Item", kGet, {text(fresh.c_str())});
+        Outcome stored = invoke(Keep(invoke(root, L"Properties", kGet)), L"Item", kGet, {string_variant(fresh.c_str())});
         ASSERT_NE(stored.object(), nullptr) << form.form;
         EXPECT_EQ(text_of(stored.object(), L"Value"), L"") << form.form;
     }
@@ -128,12 +125,12 @@ TEST_F(LateBound, OmittedCreateFlagDefaultsToTrue) {
         bool creates;
     } cases[] = {
         {L"a/b", {}, true},
-        {L"c/d", {missing()}, true},
-        {L"e/f", {of_bool(true)}, true},
-        {L"g/h", {of_bool(false)}, false},
+        {L"c/d", {missing_argument()}, true},
+        {L"e/f", {bool_variant(true)}, true},
+        {L"g/h", {bool_variant(false)}, false},
     };
     for (const auto& c : cases) {
-        std::vector<Variant> args{text(c.path)};
+        std::vector<Variant> args{string_variant(c.path)};
         args.insert(args.end(), c.rest.begin(), c.rest.end());
         Outcome found = invoke(root, L"SubPropGroup", kGet, args);
         ASSERT_TRUE(found.ok());
@@ -169,8 +166,8 @@ TEST_F(LateBound, ByReferenceStringsAcceptVariablesAndLeaveThemUnchanged) {
 
     for (Passing passing : {Passing::Literal, Passing::StringReference, Passing::VariantReference}) {
         const int form = static_cast<int>(passing);
-        Variant xml_variable = text(xml.c_str());
-        Variant file_variable = text(file.c_str());
+        Variant xml_variable = string_variant(xml.c_str());
+        Variant file_variable = string_variant(file.c_str());
 
         Outcome loaded = invoke(registry(), L"LoadXML", kMethod, {argument_for(passing, xml_variable)});
         ASSERT_TRUE(loaded.ok()) << form;
@@ -179,7 +176,7 @@ TEST_F(LateBound, ByReferenceStringsAcceptVariablesAndLeaveThemUnchanged) {
 
         DeleteFileW(file.c_str());
         EXPECT_TRUE(invoke(registry(), L"Save", kMethod, {argument_for(passing, file_variable)}).ok()) << form;
-        invoke(registry(), L"LoadXML", kMethod, {text(L"<other/>")});
+        invoke(registry(), L"LoadXML", kMethod, {string_variant(L"<other/>")});
         Outcome reloaded = invoke(registry(), L"Load", kMethod, {argument_for(passing, file_variable)});
         ASSERT_TRUE(reloaded.ok()) << form;
         EXPECT_EQ(V_BOOL(&reloaded.result.get()), VARIANT_TRUE) << form;
@@ -196,7 +193,7 @@ TEST_F(LateBound, ByReferenceStringsAcceptVariablesAndLeaveThemUnchanged) {
 
 // A variable of another type is converted for the call, as a parenthesised argument would be.
 TEST_F(LateBound, ByReferenceStringFromAVariableOfAnotherType) {
-    Variant number = of_long(5);
+    Variant number = long_variant(5);
     Outcome loaded = invoke(registry(), L"LoadXML", kMethod, {reference_to(number)});
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(V_BOOL(&loaded.result.get()), VARIANT_FALSE);
@@ -210,7 +207,7 @@ TEST_F(LateBound, ByReferenceGroupAcceptsAVariableHoldingAGroup) {
     Variant source = Variant::of_object(Group(L"src"));
     Variant nothing = Variant::of_object(nullptr);
     Variant property = Variant::of_object(invoke(Keep(invoke(root, L"Properties", kGet)), L"Item", kGet,
-                                                 {text(L"a")}).object());
+                                                 {string_variant(L"a")}).object());
     const struct {
         const char* form;
         Variant argument;
@@ -242,10 +239,10 @@ TEST_F(LateBound, ArgumentsOfAPropertyGetGoToTheResultsDefaultMember) {
         Variant argument;
         const wchar_t* name;  // of the property or group found
     } cases[] = {
-        {"a group's default member by name", root, DISPID_VALUE, text(L"b"), L"b"},
-        {"a group's default member by position", root, DISPID_VALUE, of_long(0), L"a"},
-        {"PropertyGroups with an argument", root, 0x6803000B, text(L"g"), L"g"},
-        {"a registry's default member, through Root's", registry(), DISPID_VALUE, text(L"b"), L"b"},
+        {"a group's default member by name", root, DISPID_VALUE, string_variant(L"b"), L"b"},
+        {"a group's default member by position", root, DISPID_VALUE, long_variant(0), L"a"},
+        {"PropertyGroups with an argument", root, 0x6803000B, string_variant(L"g"), L"g"},
+        {"a registry's default member, through Root's", registry(), DISPID_VALUE, string_variant(L"b"), L"b"},
     };
     for (const auto& c : cases) {
         Outcome found = invoke(c.object, c.member, kGet, {c.argument});
@@ -258,7 +255,7 @@ TEST_F(LateBound, ArgumentsOfAPropertyGetGoToTheResultsDefaultMember) {
         EXPECT_EQ(text_of(called.object(), L"Name"), c.name) << c.what;
     }
     // A name that matches nothing is nothing, not an error.
-    Outcome none = invoke(root, DISPID_VALUE, kGet, {text(L"zz")});
+    Outcome none = invoke(root, DISPID_VALUE, kGet, {string_variant(L"zz")});
     EXPECT_TRUE(none.ok());
     EXPECT_EQ(none.result.type(), VT_DISPATCH);
     EXPECT_EQ(none.object(), nullptr);
@@ -267,7 +264,7 @@ TEST_F(LateBound, ArgumentsOfAPropertyGetGoToTheResultsDefaultMember) {
 TEST_F(LateBound, NameLookupFindsThePublicMembersOnly) {
     Load(L"<r a='1'><g/></r>");
     IDispatch* root = Root();
-    IDispatch* property = Keep(invoke(Keep(invoke(root, L"Properties", kGet)), L"Item", kGet, {of_long(0)}));
+    IDispatch* property = Keep(invoke(Keep(invoke(root, L"Properties", kGet)), L"Item", kGet, {long_variant(0)}));
     const struct {
         const char* what;
         IDispatch* object;
@@ -321,12 +318,12 @@ TEST_F(LateBound, InheritedMembersCannotBeCalledByName) {
 TEST_F(LateBound, PropertyPutReachesTheValue) {
     Load(L"<r a='1'><g/></r>");
     IDispatch* root = Root();
-    Variant value = text(L"new");
+    Variant value = string_variant(L"new");
     EXPECT_TRUE(invoke(root, 0x6803000D, DISPATCH_PROPERTYPUT, {reference_to(value)}).ok());
     EXPECT_EQ(text_of(Root(), L"Value"), L"new");
-    IDispatch* property = Keep(invoke(root, DISPID_VALUE, kGet, {text(L"a")}));
-    EXPECT_TRUE(invoke(property, DISPID_VALUE, DISPATCH_PROPERTYPUT, {text(L"2")}).ok());
-    EXPECT_EQ(invoke(Root(), L"getNamedProp", kMethod, {text(L"a")}).text(), L"2");
+    IDispatch* property = Keep(invoke(root, DISPID_VALUE, kGet, {string_variant(L"a")}));
+    EXPECT_TRUE(invoke(property, DISPID_VALUE, DISPATCH_PROPERTYPUT, {string_variant(L"2")}).ok());
+    EXPECT_EQ(invoke(Root(), L"getNamedProp", kMethod, {string_variant(L"a")}).text(), L"2");
 }
 
 }  // namespace

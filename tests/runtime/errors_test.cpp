@@ -1,6 +1,6 @@
 // Numbered errors reach callers as MAKE_HRESULT(1, FACILITY_CONTROL, n) with the runtime's
 // standard description; errors of the DOM pass through with the DOM's own status and text.
-#include "late_binding.h"
+#include "tests/support/late_binding.h"
 
 #include "dom/dom.h"
 #include "runtime/errors.h"
@@ -14,10 +14,11 @@
 #include <string>
 
 namespace orvane {
+
+using namespace orvane::testing;
 namespace {
 
 using client::invoke;
-using client::text;
 
 // The thread's error object, taken (and so cleared) as a client takes it after a failed call.
 struct ThreadError {
@@ -115,9 +116,9 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
         unsigned number;
     } cases[] = {
         {"AddPropertyGroup with an empty name", L"<r/>",
-         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {text(L"")}); }, 5},
+         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {string_variant(L"")}); }, 5},
         {"AddProperty with an empty name", L"<r/>",
-         [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {text(L"")}); }, 9},
+         [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {string_variant(L"")}); }, 9},
         {"Properties.Item(Empty)", L"<r a='1'/>",
          [](IDispatch* root) {
              client::Outcome properties = invoke(root, L"Properties", DISPATCH_PROPERTYGET);
@@ -125,13 +126,13 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
          },
          9},
         {"AddProperty of a name the group has", L"<r a=''/>",
-         [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {text(L"a")}); }, 457},
+         [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {string_variant(L"a")}); }, 457},
         {"AddPropertyGroup of a name the group has", L"<r><a/></r>",
-         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {text(L"a")}); }, 457},
+         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {string_variant(L"a")}); }, 457},
         {"PropertyGroups.Item of a comment", L"<r><!--c--><a/></r>",
          [](IDispatch* root) {
              client::Outcome groups = invoke(root, L"PropertyGroups", DISPATCH_PROPERTYGET);
-             return invoke(groups.object(), L"Item", DISPATCH_PROPERTYGET, {client::of_long(0)});
+             return invoke(groups.object(), L"Item", DISPATCH_PROPERTYGET, {long_variant(0)});
          },
          13},
         {"AddPropertyGroupObj of nothing", L"<r/>",
@@ -189,7 +190,7 @@ TEST(DomErrors, SaveIntoAMissingDirectoryPassesTheDomsErrorThrough) {
     com_ptr<COrvane> registry = make<COrvane>();
     Variant argument = Variant::of_bstr(path.get());
     client::Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Save", DISPATCH_METHOD,
-                                     {client::reference_to(argument)});
+                                     {reference_to(argument)});
     EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(outcome.scode, expected.hr);
     EXPECT_EQ(outcome.description, expected.error.description);

@@ -1,6 +1,6 @@
 // The variant type test and the conversions that index arguments go through: by-reference
 // variants are read through, and an object with a default value counts as that value.
-#include "late_binding.h"
+#include "tests/support/late_binding.h"
 
 #include "collections/properties.h"
 #include "runtime/errors.h"
@@ -11,11 +11,10 @@
 #include <gtest/gtest.h>
 
 namespace orvane {
+
+using namespace orvane::testing;
 namespace {
 
-using client::of_long;
-using client::reference_to;
-using client::text;
 
 // A registry whose root has one property a="12" and one sub-group.
 struct Objects {
@@ -29,8 +28,8 @@ struct Objects {
 
 TEST(VariantTypeTest, ReadsThroughReferencesAndDefaultValues) {
     Objects objects;
-    Variant number = of_long(3);
-    Variant name = text(L"x");
+    Variant number = long_variant(3);
+    Variant name = string_variant(L"x");
     Variant short_number;
     V_VT(short_number.raw()) = VT_I2;
     V_I2(short_number.raw()) = 2;
@@ -86,7 +85,7 @@ TEST(VariantTypeTest, LeavesTheCallersVariantAsItWas) {
 
 TEST(VariantConversion, ToLongAndToStringReadThroughAndConvert) {
     Objects objects;
-    Variant number = of_long(42);
+    Variant number = long_variant(42);
     Variant property = objects.of(static_cast<_CProperty*>(objects.property.get()));
     Variant large;
     V_VT(large.raw()) = VT_R8;
@@ -102,8 +101,8 @@ TEST(VariantConversion, ToLongAndToStringReadThroughAndConvert) {
     } cases[] = {
         {"an integer", number, 42, S_OK, L"42", S_OK},
         {"a reference to an integer", reference_to(number), 42, S_OK, L"42", S_OK},
-        {"a numeric string", text(L"12"), 12, S_OK, L"12", S_OK},
-        {"a word", text(L"x"), 0, hresult_of(ErrorNumber::TypeMismatch), L"x", S_OK},
+        {"a numeric string", string_variant(L"12"), 12, S_OK, L"12", S_OK},
+        {"a word", string_variant(L"x"), 0, hresult_of(ErrorNumber::TypeMismatch), L"x", S_OK},
         {"a number too large", large, 0, hresult_of(ErrorNumber::Overflow), L"10000000000", S_OK},
         {"an object with a default value", property, 12, S_OK, L"12", S_OK},
         {"a reference to it", reference_to(property), 12, S_OK, L"12", S_OK},

@@ -3,12 +3,6 @@
 
 function newDom() { return new ActiveXObject("Msxml2.DOMDocument.3.0"); }
 
-function loaded(xml) {
-    var registry = newRegistry();
-    check(registry.LoadXML(xml) === true, "LoadXML of " + xml);
-    return registry;
-}
-
 // The library passes the DOM's errors on unchanged: the same status and text as the DOM's own.
 function checkSameError(expected, actual, message) {
     checkEqual(expected.status, actual.status, message + " (status)");
@@ -34,7 +28,7 @@ test("Root twice", function () {
 
 test("failed LoadXML", function () {
     var good = "<settings a='1'><child/>text</settings>";
-    var registry = loaded(good);
+    var registry = loadedRegistry(good);
     var bad = ["<unclosed", "not xml at all", "<a></b>", ""];
     for (var i = 0; i < bad.length; i++) {
         var result;
@@ -48,7 +42,7 @@ test("failed LoadXML", function () {
 });
 
 test("Load of a missing file", function () {
-    var registry = loaded("<settings a='1'/>");
+    var registry = loadedRegistry("<settings a='1'/>");
     var result;
     checkEqual(0, errorOf(function () { result = registry.Load("no-such-file.xml"); }).number, "no error");
     checkEqual(false, result, "Load of a missing file");
@@ -57,7 +51,7 @@ test("Load of a missing file", function () {
 });
 
 test("top element ending with an element", function () {
-    var root = loaded("<top>text<child/></top>").Root;
+    var root = loadedRegistry("<top>text<child/></top>").Root;
     checkEqual("top", root.Name, "name");
     checkEqual("", root.Value, "value");
     checkEqual(2, root.PropertyGroups.Count, "the text and the child come before the new value text node");
@@ -75,7 +69,7 @@ test("comment before the top element", function () {
 });
 
 test("views kept across a load", function () {
-    var registry = loaded("<old a='1'>before</old>");
+    var registry = loadedRegistry("<old a='1'>before</old>");
     var old = registry.Root;
     check(registry.LoadXML("<new/>"), "second LoadXML");
     checkEqual("old", old.Name, "the old view keeps its element");
@@ -123,7 +117,7 @@ test("Save and Load", function () {
 });
 
 test("value of a group with sub-groups", function () {
-    var registry = loaded("<r><a/><b/>old</r>");
+    var registry = loadedRegistry("<r><a/><b/>old</r>");
     var root = registry.Root;
     checkEqual("old", root.Value, "value after the sub-groups");
     root.Value = "new";

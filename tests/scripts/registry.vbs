@@ -6,13 +6,6 @@ Function NewDom()
     Set NewDom = WScript.CreateObject("Msxml2.DOMDocument.3.0")
 End Function
 
-Function Loaded(xml)
-    Dim registry
-    Set registry = NewRegistry()
-    Check registry.LoadXML(xml), "LoadXML of " & xml
-    Set Loaded = registry
-End Function
-
 Sub FreshRegistry()
     Dim registry, root
     Set registry = NewRegistry()
@@ -37,7 +30,7 @@ End Sub
 
 Sub FailedLoadXmlLeavesAFreshDocument()
     Dim registry, bad
-    Set registry = Loaded("<settings a='1'><child/>text</settings>")
+    Set registry = LoadedRegistry("<settings a='1'><child/>text</settings>")
     CheckEqual "settings", registry.Root.Name, "loaded"
     For Each bad In Array("<unclosed", "not xml at all", "<a></b>", "")
         ' Raising an error here would end this Sub, which counts as a failure.
@@ -51,7 +44,7 @@ End Sub
 
 Sub LoadOfAMissingFileLeavesAFreshDocument()
     Dim registry, missing
-    Set registry = Loaded("<settings a='1'/>")
+    Set registry = LoadedRegistry("<settings a='1'/>")
     missing = "no-such-file.xml"
     CheckEqual False, registry.Load(missing), "Load of a missing file"
     CheckEqual "Root", registry.Root.Name, "root after the failed Load"
@@ -60,7 +53,7 @@ End Sub
 
 Sub TopElementEndingWithAnElementGetsAnEmptyValue()
     Dim registry, root
-    Set registry = Loaded("<top>text<child/></top>")
+    Set registry = LoadedRegistry("<top>text<child/></top>")
     Set root = registry.Root
     CheckEqual "top", root.Name, "name of the top element"
     CheckEqual "", root.Value, "value"
@@ -83,7 +76,7 @@ End Sub
 
 Sub ViewsKeptAcrossALoadKeepTheirOldNodes()
     Dim registry, old, reread
-    Set registry = Loaded("<old a='1'>before</old>")
+    Set registry = LoadedRegistry("<old a='1'>before</old>")
     Set old = registry.Root
     Check registry.LoadXML("<new/>"), "second LoadXML"
     CheckEqual "old", old.Name, "the old view keeps its element"
@@ -143,7 +136,7 @@ End Sub
 
 Sub ValueOfAGroupWithSubGroups()
     Dim registry, root
-    Set registry = Loaded("<r><a/><b/>old</r>")
+    Set registry = LoadedRegistry("<r><a/><b/>old</r>")
     Set root = registry.Root
     CheckEqual "old", root.Value, "value after the sub-groups"
     root.Value = "new"

@@ -4,12 +4,6 @@
 
 var NOT_SUPPORTED = "Object doesn't support this property or method";
 
-function loaded(xml) {
-    var registry = newRegistry();
-    check(registry.LoadXML(xml) === true, "LoadXML of " + xml);
-    return registry;
-}
-
 // The status in which a numbered error reaches JScript: a control-facility failure.
 function statusOf(number) { return (0x800A0000 | number) | 0; }
 
@@ -31,7 +25,7 @@ test("only COrvane can be created", function () {
 });
 
 test("default members", function () {
-    var registry = loaded("<r a='1' b='2'><g>gv</g>rv</r>");
+    var registry = loadedRegistry("<r a='1' b='2'><g>gv</g>rv</r>");
     checkEqual("r", registry().Name, "a registry's default member is Root");
     var root = registry.Root;
     checkEqual("2", "" + root.Properties.Item("b"), "a property's default member is its Value");
@@ -45,7 +39,7 @@ test("default members", function () {
 
 // JScript calls a member with arguments, or whose result it drops, as a method.
 test("properties called as methods", function () {
-    var root = loaded("<r a='1'><g>gv</g></r>").Root;
+    var root = loadedRegistry("<r a='1'><g>gv</g></r>").Root;
     checkEqual("g", root.SubPropGroup("g").Name, "SubPropGroup(...)");
     checkEqual("a", root.Properties("a").Name, "Properties(...) goes on to Item");
     checkEqual("g", root.PropertyGroups("g").Name, "PropertyGroups(...) goes on to Item");
@@ -66,7 +60,7 @@ test("optional arguments left out", function () {
 
 // Calling a name that is not on the interface raises 438; reading one gives undefined.
 test("internal names are not found", function () {
-    var registry = loaded("<r a='1'><g/></r>");
+    var registry = loadedRegistry("<r a='1'><g/></r>");
     var root = registry.Root;
     var property = root.Properties.Item("a");
     var calls = [
@@ -89,7 +83,7 @@ test("internal names are not found", function () {
 });
 
 test("numbered errors", function () {
-    var root = loaded("<r a='1'><!--c--><g/></r>").Root;
+    var root = loadedRegistry("<r a='1'><!--c--><g/></r>").Root;
     var DUPLICATE = "This key is already associated with an element of this collection";
     checkNumbered(5, "Invalid procedure call or argument", function () { root.AddPropertyGroup(""); },
                   "AddPropertyGroup with an empty name");
@@ -103,7 +97,7 @@ test("numbered errors", function () {
 });
 
 test("a group handed to AddPropertyGroupObj", function () {
-    var root = loaded("<r><src a='1'>sv</src></r>").Root;
+    var root = loadedRegistry("<r><src a='1'>sv</src></r>").Root;
     var source = root.SubPropGroup("src", false);
     root.AddPropertyGroupObj(source);
     checkEqual(2, root.PropertyGroups.Count, "the copy was added");

@@ -4,13 +4,6 @@
 
 Const NOT_SUPPORTED = "Object doesn't support this property or method"
 
-Function Loaded(xml)
-    Dim registry
-    Set registry = NewRegistry()
-    Check registry.LoadXML(xml), "LoadXML of " & xml
-    Set Loaded = registry
-End Function
-
 Sub OnlyCOrvaneCanBeCreated()
     Dim name, created
     On Error Resume Next
@@ -28,7 +21,7 @@ End Sub
 
 Sub DefaultMembers()
     Dim registry, root, property
-    Set registry = Loaded("<r a='1' b='2'><g>gv</g>rv</r>")
+    Set registry = LoadedRegistry("<r a='1' b='2'><g>gv</g>rv</r>")
     ' (This platform's VBScript reads registry() as the variable itself, without a call: the
     ' registry's default member is reached here with an argument, which goes on to Root's.)
     CheckEqual "2", registry("b"), "a registry's default member is Root"
@@ -58,7 +51,7 @@ End Sub
 Sub InternalNamesAreNotFound()
     Dim registry, root, property
     On Error Resume Next
-    Set registry = Loaded("<r a='1'><g/></r>")
+    Set registry = LoadedRegistry("<r a='1'><g/></r>")
     Set root = registry.Root
     Set property = root.Properties.Item("a")
     Dim node: Set node = root.Node
@@ -87,7 +80,7 @@ End Sub
 Sub NumberedErrors()
     Dim root
     On Error Resume Next
-    Set root = Loaded("<r a='1'><!--c--><g/></r>").Root
+    Set root = LoadedRegistry("<r a='1'><!--c--><g/></r>").Root
     root.AddPropertyGroup ""
     CheckError 5, "Invalid procedure call or argument", "AddPropertyGroup with an empty name"
     root.AddProperty ""
@@ -107,7 +100,7 @@ End Sub
 ' A group variable passed to AddPropertyGroupObj goes by reference, as every VBScript variable.
 Sub GroupPassedByReference()
     Dim registry, root, source
-    Set registry = Loaded("<r><src a='1'>sv</src></r>")
+    Set registry = LoadedRegistry("<r><src a='1'>sv</src></r>")
     Set root = registry.Root
     Set source = root.SubPropGroup("src", False)
     root.AddPropertyGroupObj source

@@ -1,7 +1,7 @@
 // A registry created in one apartment and used from another: every call goes through the proxy
 // that the platform builds from the registered type library, and runs in the owner's apartment.
 #include "OrvaneLib.h"
-#include "tests/runtime/late_binding.h"
+#include "tests/support/late_binding.h"
 #include "runtime/bstr.h"
 #include "runtime/com_ptr.h"
 
@@ -12,6 +12,8 @@
 #include <thread>
 
 namespace orvane {
+
+using namespace orvane::testing;
 namespace {
 
 // The name of a group handed out as IDispatch.
@@ -192,7 +194,7 @@ TEST(Marshaling, NumberedErrorsCrossTheApartment) {
             seen.early_text = text.view();
         }
 
-        client::Outcome late = client::invoke(root.get(), L"AddProperty", DISPATCH_METHOD, {client::text(L"a")});
+        client::Outcome late = client::invoke(root.get(), L"AddProperty", DISPATCH_METHOD, {string_variant(L"a")});
         seen.late_bound = late.hr;
         seen.late_code = late.scode;
         seen.late_text = late.description;

@@ -49,7 +49,7 @@ function newRegistry() {
 // A registry filled from XML text that must parse.
 function loadedRegistry(xml) {
     var registry = newRegistry();
-    check(registry.LoadXML(xml), "the fixture document loads");
+    check(registry.LoadXML(xml) === true, "LoadXML of " + xml);
     return registry;
 }
 

@@ -57,7 +57,7 @@ End Function
 Function LoadedRegistry(xml)
     Dim registry
     Set registry = NewRegistry()
-    Check registry.LoadXML(xml), "the fixture document loads"
+    Check registry.LoadXML(xml), "LoadXML of " & xml
     Set LoadedRegistry = registry
 End Function
 

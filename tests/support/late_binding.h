@@ -6,6 +6,7 @@
 #include "runtime/bstr.h"
 #include "runtime/com_ptr.h"
 #include "runtime/variant.h"
+#include "tests/support/variants.h"
 
 #include <oaidl.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace orvane::client {
+
+using namespace orvane::testing;
 
 struct Outcome {
     HRESULT hr = E_FAIL;
@@ -74,37 +77,5 @@ inline Outcome invoke(IDispatch* object, const std::wstring& name, WORD flags, s
     }
     return invoke(object, id, flags, std::move(args));
 }
-
-// What a script passes for a variable: a reference to a variant that the caller owns.
-inline Variant reference_to(Variant& target) {
-    Variant reference;
-    V_VT(reference.raw()) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(reference.raw()) = target.raw();
-    return reference;
-}
-
-// What a script passes for an argument it leaves out in the middle of a list.
-inline Variant missing() {
-    Variant v;
-    V_VT(v.raw()) = VT_ERROR;
-    V_ERROR(v.raw()) = DISP_E_PARAMNOTFOUND;
-    return v;
-}
-
-inline Variant of_long(long value) {
-    Variant v;
-    V_VT(v.raw()) = VT_I4;
-    V_I4(v.raw()) = value;
-    return v;
-}
-
-inline Variant of_bool(bool value) {
-    Variant v;
-    V_VT(v.raw()) = VT_BOOL;
-    V_BOOL(v.raw()) = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
-
-inline Variant text(const wchar_t* value) { return Variant::of_string(value); }
 
 }  // namespace orvane::client
