@@ -15,6 +15,19 @@ Variant string_variant(BSTR text) { return Variant::of_bstr(text); }
 
 Variant node_variant(const Node& node) { return Variant::of_object(node.get()); }
 
+// The answer of a DOM call that hands its result out through its last parameter; a failure
+// raises the DOM's error.
+template <typename Result, typename Call>
+Result answer_of(Call&& call) {
+    Result result{};
+    if constexpr (requires { result.put(); }) {
+        check(call(result.put()));
+    } else {
+        check(call(&result));
+    }
+    return result;
+}
+
 // Name characters of XML 1.0 (fifth edition), the colon left out: it only separates a prefix.
 bool is_name_start_char(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || (c >= 0xC0 && c <= 0xD6) ||
@@ -56,13 +69,7 @@ bool is_qualified_name(std::wstring_view name) {
 void require_name(BSTR name, std::wstring_view kind) {
     const std::wstring_view text = Bstr::view_of(name);
     if (is_qualified_name(text)) return;
-    const std::wstring description = L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name";
-    com_ptr<ICreateErrorInfo> create;
-    if (SUCCEEDED(CreateErrorInfo(create.put()))) {
-        create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
-        SetErrorInfo(0, create.try_as<IErrorInfo>().get());
-    }
-    throw Error::from_failure(E_FAIL);
+    throw Error::described(E_FAIL, L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name");
 }
 
 }  // namespace
@@ -78,124 +85,88 @@ Document new_document() {
 }
 
 bool load(const Document& document, BSTR source) {
-    VARIANT_BOOL done = VARIANT_FALSE;
-    check(document->load(string_variant(source).get(), &done));
-    return done != VARIANT_FALSE;
+    const Variant location = string_variant(source);
+    return answer_of<VARIANT_BOOL>([&](auto out) { return document->load(location.get(), out); }) != VARIANT_FALSE;
 }
 
 bool load_xml(const Document& document, BSTR xml) {
-    VARIANT_BOOL done = VARIANT_FALSE;
-    check(document->loadXML(xml, &done));
-    return done != VARIANT_FALSE;
+    return answer_of<VARIANT_BOOL>([&](auto out) { return document->loadXML(xml, out); }) != VARIANT_FALSE;
 }
 
 void save(const Document& document, BSTR destination) { check(document->save(string_variant(destination).get())); }
 
 Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name) {
     require_name(name, L"element");
-    Element element;
-    check(document->createElement(name, element.put()));
-    return element;
+    return answer_of<Element>([&](auto out) { return document->createElement(name, out); });
 }
 
 Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text) {
-    Text node;
-    check(document->createTextNode(text, node.put()));
-    return node;
+    return answer_of<Text>([&](auto out) { return document->createTextNode(text, out); });
 }
 
 Node first_child(const Node& node) {
-    Node child;
-    check(node->get_firstChild(child.put()));
-    return child;
+    return answer_of<Node>([&](auto out) { return node->get_firstChild(out); });
 }
 
 Node last_child(const Node& node) {
-    Node child;
-    check(node->get_lastChild(child.put()));
-    return child;
+    return answer_of<Node>([&](auto out) { return node->get_lastChild(out); });
 }
 
 bool has_child_nodes(const Node& node) {
-    VARIANT_BOOL has = VARIANT_FALSE;
-    check(node->hasChildNodes(&has));
-    return has != VARIANT_FALSE;
+    return answer_of<VARIANT_BOOL>([&](auto out) { return node->hasChildNodes(out); }) != VARIANT_FALSE;
 }
 
 DOMNodeType node_type(const Node& node) {
-    DOMNodeType type = NODE_INVALID;
-    check(node->get_nodeType(&type));
-    return type;
+    return answer_of<DOMNodeType>([&](auto out) { return node->get_nodeType(out); });
 }
 
 Bstr node_name(const Node& node) {
-    Bstr name;
-    check(node->get_nodeName(name.put()));
-    return name;
+    return answer_of<Bstr>([&](auto out) { return node->get_nodeName(out); });
 }
 
 Bstr node_value(const Node& node) {
-    Variant value;
-    check(node->get_nodeValue(value.put()));
+    const Variant value = answer_of<Variant>([&](auto out) { return node->get_nodeValue(out); });
     return value.is_null() ? Bstr() : to_bstr(value.get());
 }
 
 void set_node_value(const Node& node, BSTR text) { check(node->put_nodeValue(string_variant(text).get())); }
 
 com_ptr<IXMLDOMDocument> owner_document(const Node& node) {
-    com_ptr<IXMLDOMDocument> document;
-    check(node->get_ownerDocument(document.put()));
-    return document;
+    return answer_of<com_ptr<IXMLDOMDocument>>([&](auto out) { return node->get_ownerDocument(out); });
 }
 
 Node append_child(const Node& parent, const Node& child) {
-    Node added;
-    check(parent->appendChild(child.get(), added.put()));
-    return added;
+    return answer_of<Node>([&](auto out) { return parent->appendChild(child.get(), out); });
 }
 
 Node insert_before(const Node& parent, const Node& child, const Node& reference) {
-    Node added;
-    check(parent->insertBefore(child.get(), node_variant(reference).get(), added.put()));
-    return added;
+    return answer_of<Node>([&](auto out) { return parent->insertBefore(child.get(), node_variant(reference).get(), out); });
 }
 
 Node remove_child(const Node& parent, const Node& child) {
-    Node removed;
-    check(parent->removeChild(child.get(), removed.put()));
-    return removed;
+    return answer_of<Node>([&](auto out) { return parent->removeChild(child.get(), out); });
 }
 
 Node clone_node(const Node& node, bool deep) {
-    Node copy;
-    check(node->cloneNode(deep ? VARIANT_TRUE : VARIANT_FALSE, copy.put()));
-    return copy;
+    return answer_of<Node>([&](auto out) { return node->cloneNode(deep ? VARIANT_TRUE : VARIANT_FALSE, out); });
 }
 
 NodeList child_nodes(const Node& node) {
-    NodeList list;
-    check(node->get_childNodes(list.put()));
-    return list;
+    return answer_of<NodeList>([&](auto out) { return node->get_childNodes(out); });
 }
 
 AttributeMap attributes(const Node& node) {
-    AttributeMap map;
-    check(node->get_attributes(map.put()));
-    return map;
+    return answer_of<AttributeMap>([&](auto out) { return node->get_attributes(out); });
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
-    Node found;
-    check(node->selectSingleNode(pattern, found.put()));
-    return found;
+    return answer_of<Node>([&](auto out) { return node->selectSingleNode(pattern, out); });
 }
 
 Variant get_attribute(const Element& element, BSTR name) {
     // The platform's DOM refuses such a name here too, but without saying why.
     require_name(name, L"attribute");
-    Variant value;
-    check(element->getAttribute(name, value.put()));
-    return value;
+    return answer_of<Variant>([&](auto out) { return element->getAttribute(name, out); });
 }
 
 void set_attribute(const Element& element, BSTR name, BSTR value) {
@@ -204,9 +175,7 @@ void set_attribute(const Element& element, BSTR name, BSTR value) {
 }
 
 Attribute get_attribute_node(const Element& element, BSTR name) {
-    Attribute attribute;
-    check(element->getAttributeNode(name, attribute.put()));
-    return attribute;
+    return answer_of<Attribute>([&](auto out) { return element->getAttributeNode(name, out); });
 }
 
 void remove_attribute_node(const Element& element, const Attribute& attribute) {
@@ -221,47 +190,33 @@ void remove_attribute_node(const Element& element, const Attribute& attribute) {
 }
 
 Bstr name(const Attribute& attribute) {
-    Bstr text;
-    check(attribute->get_name(text.put()));
-    return text;
+    return answer_of<Bstr>([&](auto out) { return attribute->get_name(out); });
 }
 
 Bstr value(const Attribute& attribute) {
-    Variant text;
-    check(attribute->get_value(text.put()));
-    return to_bstr(text.get());
+    return to_bstr(answer_of<Variant>([&](auto out) { return attribute->get_value(out); }).get());
 }
 
 void set_value(const Attribute& attribute, BSTR text) { check(attribute->put_value(string_variant(text).get())); }
 
 long length(const AttributeMap& map) {
-    long count = 0;
-    check(map->get_length(&count));
-    return count;
+    return answer_of<long>([&](auto out) { return map->get_length(out); });
 }
 
 long length(const NodeList& list) {
-    long count = 0;
-    check(list->get_length(&count));
-    return count;
+    return answer_of<long>([&](auto out) { return list->get_length(out); });
 }
 
 Node item(const AttributeMap& map, long index) {
-    Node node;
-    check(map->get_item(index, node.put()));
-    return node;
+    return answer_of<Node>([&](auto out) { return map->get_item(index, out); });
 }
 
 Node item(const NodeList& list, long index) {
-    Node node;
-    check(list->get_item(index, node.put()));
-    return node;
+    return answer_of<Node>([&](auto out) { return list->get_item(index, out); });
 }
 
 Node get_named_item(const AttributeMap& map, BSTR name) {
-    Node node;
-    check(map->getNamedItem(name, node.put()));
-    return node;
+    return answer_of<Node>([&](auto out) { return map->getNamedItem(name, out); });
 }
 
 }  // namespace orvane::dom

@@ -46,6 +46,10 @@ Error Error::numbered(ErrorNumber number) noexcept { return Error(hresult_of(num
 
 Error Error::from_failure(HRESULT hr) noexcept { return Error(hr, take_thread_error_info()); }
 
+Error Error::described(HRESULT hr, std::wstring_view description) noexcept {
+    return Error(hr, make_error_info(IID_NULL, description));
+}
+
 HRESULT Error::publish(REFIID iid) const noexcept {
     com_ptr<IErrorInfo> info = info_;
     if (!info && HRESULT_FACILITY(hr_) == FACILITY_CONTROL) {

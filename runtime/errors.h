@@ -39,6 +39,9 @@ public:
     // that the failing call left on the thread, so the caller sees that component's own text.
     static Error from_failure(HRESULT hr) noexcept;
 
+    // A failure in the name of another component that gave no text of its own.
+    static Error described(HRESULT hr, std::wstring_view description) noexcept;
+
     HRESULT code() const noexcept { return hr_; }
 
     // Sets the thread's error object for this error and answers the status to return from an
