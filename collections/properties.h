@@ -3,7 +3,7 @@
 // the group's element.
 
 #include "dom/dom.h"
-#include "server/abi.h"
+#include "interfaces/shims.h"
 
 namespace orvane {
 

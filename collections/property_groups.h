@@ -3,7 +3,7 @@
 // the value text node that the layout keeps last.
 
 #include "dom/dom.h"
-#include "server/abi.h"
+#include "interfaces/shims.h"
 
 namespace orvane {
 

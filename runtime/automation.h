@@ -5,8 +5,8 @@
 //     class CProperty final : public implements<CProperty, _CProperty> { ... };
 //
 // produce<D, I> is the ABI shim of interface I: it implements I's vtable by calling D's C++
-// members inside guarded(), which turns exceptions into HRESULTs. Each interface's shim lives
-// next to the definition of the objects that expose it.
+// members inside guarded(), which turns exceptions into HRESULTs. The shims of the public
+// interfaces are in interfaces/shims.h; the adapter's in enumerator/variant_enumerator.h.
 //
 // A class's constructor and destructor are defined out of line, in the file that also sees every
 // class its members hand out: the shims are instantiated there, where those types are complete.

@@ -3,7 +3,7 @@
 // nothing else; every read and write goes straight to the node.
 
 #include "dom/dom.h"
-#include "server/abi.h"
+#include "interfaces/shims.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 // child (the value text node) its value.
 
 #include "dom/dom.h"
-#include "server/abi.h"
+#include "interfaces/shims.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 // child is the root group.
 
 #include "dom/dom.h"
-#include "server/abi.h"
+#include "interfaces/shims.h"
 
 namespace orvane {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The vtables of the public interfaces: each method checks its out parameter, calls the C++
-// member of the same name, and turns what that member throws into the status it returns.
+// The vtables of the public interfaces that OrvaneLib.idl declares: each method checks its out
+// parameter, calls the C++ member of the same name, and turns what that member throws into the
+// status it returns. The object model's classes include this; the module does not.
 
 #include "OrvaneLib.h"
 #include "runtime/automation.h"
