@@ -10,15 +10,14 @@ CProperties::CProperties() = default;
 CProperties::~CProperties() = default;
 
 com_ptr<CProperty> CProperties::Item(const VARIANT& index) const {
-    dom::Node node = std::visit(
-        [&](const auto& key) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(key)>, Position>) {
-                return dom::item(m_oAttrMap, key.value);
-            } else {
-                return dom::get_named_item(m_oAttrMap, key.get());
-            }
-        },
-        classify_index(index));
+    return visit_index(
+        index, [&](long position) { return At(position); },
+        [&](BSTR name) { return PropertyOf(dom::get_named_item(m_oAttrMap, name)); });
+}
+
+com_ptr<CProperty> CProperties::At(long position) const { return PropertyOf(dom::item(m_oAttrMap, position)); }
+
+com_ptr<CProperty> CProperties::PropertyOf(const dom::Node& node) {
     if (!node) return nullptr;
     return CProperty::bound_to(node.as<IXMLDOMAttribute>());
 }

@@ -21,8 +21,12 @@ public:
     // Library-internal.
     dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
     void AttachAttributeMap(const dom::AttributeMap& map) { m_oAttrMap = map; }
+    // The property at a position, or null past the end; the walker steps with it.
+    com_ptr<CProperty> At(long position) const;
 
 private:
+    static com_ptr<CProperty> PropertyOf(const dom::Node& node);
+
     dom::AttributeMap m_oAttrMap;
 };
 

@@ -9,29 +9,28 @@ namespace orvane {
 CPropertyGroups::CPropertyGroups() = default;
 CPropertyGroups::~CPropertyGroups() = default;
 
+// The layout keeps the element's value text node as its last child, and it is no sub-group:
+// every child before it is one, and the position just past them is the value text node's.
 long CPropertyGroups::Count() const { return dom::length(dom::child_nodes(m_oElement)) - 1; }
 
-dom::Node CPropertyGroups::ChildAt(long position) const {
-    // The value text node is never handed out as a group.
-    if (position == dom::length(dom::child_nodes(m_oElement)) - 1 &&
-        dom::node_type(dom::last_child(m_oElement)) == NODE_TEXT) {
+com_ptr<CPropertyGroup> CPropertyGroups::At(long position) const {
+    if (position >= 0 && position == Count() && dom::node_type(dom::last_child(m_oElement)) == NODE_TEXT) {
         raise(ErrorNumber::SubscriptOutOfRange);
     }
-    return dom::item(dom::child_nodes(m_oElement), position);
+    return GroupOf(dom::item(dom::child_nodes(m_oElement), position));
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::Item(const VARIANT& index) const {
-    dom::Node node = std::visit(
-        [&](const auto& key) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(key)>, Position>) {
-                return ChildAt(key.value);
-            } else {
-                return dom::select_single_node(m_oElement, key.get());
-            }
-        },
-        classify_index(index));
+    return visit_index(
+        index, [&](long position) { return At(position); },
+        [&](BSTR pattern) { return GroupOf(dom::select_single_node(m_oElement, pattern)); });
+}
+
+// Binding refuses a node that is no element (a comment, a processing instruction, text between
+// sub-groups, an attribute that a pattern selected) as a type mismatch.
+com_ptr<CPropertyGroup> CPropertyGroups::GroupOf(const dom::Node& node) {
     if (!node) return nullptr;
-    return CPropertyGroup::bound_to(node.as<IXMLDOMElement>());
+    return CPropertyGroup::bound_to(node);
 }
 
 com_ptr<IEnumVARIANT> CPropertyGroups::NewEnum() { return CPropGrpWalker::walk(com_ptr<CPropertyGroups>(this)); }

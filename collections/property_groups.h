@@ -21,9 +21,12 @@ public:
     // Library-internal.
     dom::Element Element() const { return m_oElement; }
     void AttachElement(const dom::Element& element) { m_oElement = element; }
+    // The sub-group at a position, or null past the end; the value text node's position is out
+    // of range. The walker steps with it.
+    com_ptr<CPropertyGroup> At(long position) const;
 
 private:
-    dom::Node ChildAt(long position) const;
+    static com_ptr<CPropertyGroup> GroupOf(const dom::Node& node);
 
     dom::Element m_oElement;
 };

@@ -1,8 +1,8 @@
 #pragma once
-// The walkers behind For Each: a walker keeps only a position into one collection and reads the
-// live DOM on every step; the enumerator adapter it is connected to turns its steps into the
-// platform's standard enumerator. The two walkers differ only in the collection they hold, the
-// bound they test and the view they hand out.
+// The walkers behind For Each: a walker keeps only a position into one collection and asks the
+// collection, on every step, for its count and the view at the position, so that it always
+// reads the live DOM; the enumerator adapter it is connected to turns its steps into the
+// platform's standard enumerator. The two walkers differ only in the collection they hold.
 
 #include "VariantEnum.h"
 #include "collections/properties.h"
@@ -10,12 +10,11 @@
 
 namespace orvane {
 
-template <typename D>
+template <typename D, typename Collection>
 class Walker : public implements<D, IVariantWalker> {
 public:
     // A new walker over `collection`, connected to its own adapter; answers the adapter's
     // standard enumerator, which from then on is all that keeps the walker alive.
-    template <typename Collection>
     static com_ptr<IEnumVARIANT> walk(const com_ptr<Collection>& collection) {
         com_ptr<D> walker = make<D>();
         walker->Initialize();
@@ -29,6 +28,9 @@ public:
             throw;
         }
     }
+
+    // Library-internal: the collection the walker steps through.
+    void Attach(const com_ptr<Collection>& connectA) { m_oCollection = connectA; }
 
     // IVariantWalker
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
@@ -59,11 +61,11 @@ private:
     // Hands out the element at the position, if there is one, and moves on in any case (also
     // past the end); a failure leaves v and the position as they were.
     bool Step(VARIANT& v) {
-        const long bound = this->self().Bound();
+        const long bound = m_oCollection->Count();
         const long next = checked_add(m_lPos, 1);
         bool answer = false;
         if (m_lPos >= 0 && m_lPos < bound) {  // a negative position counts as the end
-            com_ptr<IDispatch> view = this->self().ViewAt(m_lPos);
+            com_ptr<IDispatch> view = m_oCollection->At(m_lPos);
             VariantClear(&v);
             V_VT(&v) = VT_DISPATCH;
             V_DISPATCH(&v) = view.detach();
@@ -73,34 +75,21 @@ private:
         return answer;
     }
 
+    com_ptr<Collection> m_oCollection;
     com_ptr<IVariantEnumerator> m_oEnum;
     long m_lPos = 0;
 };
 
-class CPropertyWalker final : public Walker<CPropertyWalker> {
+class CPropertyWalker final : public Walker<CPropertyWalker, CProperties> {
 public:
     CPropertyWalker();
     ~CPropertyWalker() override;
-
-    void Attach(const com_ptr<CProperties>& connectA) { m_oProps = connectA; }
-    long Bound() const;
-    com_ptr<IDispatch> ViewAt(long position) const;
-
-private:
-    com_ptr<CProperties> m_oProps;
 };
 
-class CPropGrpWalker final : public Walker<CPropGrpWalker> {
+class CPropGrpWalker final : public Walker<CPropGrpWalker, CPropertyGroups> {
 public:
     CPropGrpWalker();
     ~CPropGrpWalker() override;
-
-    void Attach(const com_ptr<CPropertyGroups>& connectA) { m_oGroups = connectA; }
-    long Bound() const;
-    com_ptr<IDispatch> ViewAt(long position) const;
-
-private:
-    com_ptr<CPropertyGroups> m_oGroups;
 };
 
 }  // namespace orvane

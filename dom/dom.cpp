@@ -15,6 +15,14 @@ Variant string_variant(BSTR text) { return Variant::of_bstr(text); }
 
 Variant node_variant(const Node& node) { return Variant::of_object(node.get()); }
 
+// The object a DOM call is made on. A call on no object at all, such as a view that was never
+// bound, is the automation "object not set" error rather than a crash.
+template <typename T>
+T* on(const com_ptr<T>& object) {
+    if (!object) raise(ErrorNumber::ObjectNotSet);
+    return object.get();
+}
+
 // The answer of a DOM call that hands its result out through its last parameter; a failure
 // raises the DOM's error.
 template <typename Result, typename Call>
@@ -86,137 +94,137 @@ Document new_document() {
 
 bool load(const Document& document, BSTR source) {
     const Variant location = string_variant(source);
-    return answer_of<VARIANT_BOOL>([&](auto out) { return document->load(location.get(), out); }) != VARIANT_FALSE;
+    return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(location.get(), out); }) != VARIANT_FALSE;
 }
 
 bool load_xml(const Document& document, BSTR xml) {
-    return answer_of<VARIANT_BOOL>([&](auto out) { return document->loadXML(xml, out); }) != VARIANT_FALSE;
+    return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
 }
 
-void save(const Document& document, BSTR destination) { check(document->save(string_variant(destination).get())); }
+void save(const Document& document, BSTR destination) { check(on(document)->save(string_variant(destination).get())); }
 
 Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name) {
     require_name(name, L"element");
-    return answer_of<Element>([&](auto out) { return document->createElement(name, out); });
+    return answer_of<Element>([&](auto out) { return on(document)->createElement(name, out); });
 }
 
 Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text) {
-    return answer_of<Text>([&](auto out) { return document->createTextNode(text, out); });
+    return answer_of<Text>([&](auto out) { return on(document)->createTextNode(text, out); });
 }
 
 Node first_child(const Node& node) {
-    return answer_of<Node>([&](auto out) { return node->get_firstChild(out); });
+    return answer_of<Node>([&](auto out) { return on(node)->get_firstChild(out); });
 }
 
 Node last_child(const Node& node) {
-    return answer_of<Node>([&](auto out) { return node->get_lastChild(out); });
+    return answer_of<Node>([&](auto out) { return on(node)->get_lastChild(out); });
 }
 
 bool has_child_nodes(const Node& node) {
-    return answer_of<VARIANT_BOOL>([&](auto out) { return node->hasChildNodes(out); }) != VARIANT_FALSE;
+    return answer_of<VARIANT_BOOL>([&](auto out) { return on(node)->hasChildNodes(out); }) != VARIANT_FALSE;
 }
 
 DOMNodeType node_type(const Node& node) {
-    return answer_of<DOMNodeType>([&](auto out) { return node->get_nodeType(out); });
+    return answer_of<DOMNodeType>([&](auto out) { return on(node)->get_nodeType(out); });
 }
 
 Bstr node_name(const Node& node) {
-    return answer_of<Bstr>([&](auto out) { return node->get_nodeName(out); });
+    return answer_of<Bstr>([&](auto out) { return on(node)->get_nodeName(out); });
 }
 
 Bstr node_value(const Node& node) {
-    const Variant value = answer_of<Variant>([&](auto out) { return node->get_nodeValue(out); });
+    const Variant value = answer_of<Variant>([&](auto out) { return on(node)->get_nodeValue(out); });
     return value.is_null() ? Bstr() : to_bstr(value.get());
 }
 
-void set_node_value(const Node& node, BSTR text) { check(node->put_nodeValue(string_variant(text).get())); }
+void set_node_value(const Node& node, BSTR text) { check(on(node)->put_nodeValue(string_variant(text).get())); }
 
 com_ptr<IXMLDOMDocument> owner_document(const Node& node) {
-    return answer_of<com_ptr<IXMLDOMDocument>>([&](auto out) { return node->get_ownerDocument(out); });
+    return answer_of<com_ptr<IXMLDOMDocument>>([&](auto out) { return on(node)->get_ownerDocument(out); });
 }
 
 Node append_child(const Node& parent, const Node& child) {
-    return answer_of<Node>([&](auto out) { return parent->appendChild(child.get(), out); });
+    return answer_of<Node>([&](auto out) { return on(parent)->appendChild(child.get(), out); });
 }
 
 Node insert_before(const Node& parent, const Node& child, const Node& reference) {
-    return answer_of<Node>([&](auto out) { return parent->insertBefore(child.get(), node_variant(reference).get(), out); });
+    return answer_of<Node>([&](auto out) { return on(parent)->insertBefore(child.get(), node_variant(reference).get(), out); });
 }
 
 Node remove_child(const Node& parent, const Node& child) {
-    return answer_of<Node>([&](auto out) { return parent->removeChild(child.get(), out); });
+    return answer_of<Node>([&](auto out) { return on(parent)->removeChild(child.get(), out); });
 }
 
 Node clone_node(const Node& node, bool deep) {
-    return answer_of<Node>([&](auto out) { return node->cloneNode(deep ? VARIANT_TRUE : VARIANT_FALSE, out); });
+    return answer_of<Node>([&](auto out) { return on(node)->cloneNode(deep ? VARIANT_TRUE : VARIANT_FALSE, out); });
 }
 
 NodeList child_nodes(const Node& node) {
-    return answer_of<NodeList>([&](auto out) { return node->get_childNodes(out); });
+    return answer_of<NodeList>([&](auto out) { return on(node)->get_childNodes(out); });
 }
 
 AttributeMap attributes(const Node& node) {
-    return answer_of<AttributeMap>([&](auto out) { return node->get_attributes(out); });
+    return answer_of<AttributeMap>([&](auto out) { return on(node)->get_attributes(out); });
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
-    return answer_of<Node>([&](auto out) { return node->selectSingleNode(pattern, out); });
+    return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); });
 }
 
 Variant get_attribute(const Element& element, BSTR name) {
     // The platform's DOM refuses such a name here too, but without saying why.
     require_name(name, L"attribute");
-    return answer_of<Variant>([&](auto out) { return element->getAttribute(name, out); });
+    return answer_of<Variant>([&](auto out) { return on(element)->getAttribute(name, out); });
 }
 
 void set_attribute(const Element& element, BSTR name, BSTR value) {
     require_name(name, L"attribute");
-    check(element->setAttribute(name, string_variant(value).get()));
+    check(on(element)->setAttribute(name, string_variant(value).get()));
 }
 
 Attribute get_attribute_node(const Element& element, BSTR name) {
-    return answer_of<Attribute>([&](auto out) { return element->getAttributeNode(name, out); });
+    return answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
 }
 
 void remove_attribute_node(const Element& element, const Attribute& attribute) {
     Attribute removed;
-    const HRESULT hr = element->removeAttributeNode(attribute.get(), removed.put());
+    const HRESULT hr = on(element)->removeAttributeNode(attribute.get(), removed.put());
     if (hr != E_NOTIMPL) return check(hr);
     // Wine's DOM lacks removeAttributeNode. An element holds one attribute of a name, so taking
     // that name out of its map removes the same node; asking for the removed node keeps it alive
     // for the views that still hold it.
     Node taken;
-    check(attributes(element)->removeNamedItem(name(attribute).get(), taken.put()));
+    check(on(attributes(element))->removeNamedItem(name(attribute).get(), taken.put()));
 }
 
 Bstr name(const Attribute& attribute) {
-    return answer_of<Bstr>([&](auto out) { return attribute->get_name(out); });
+    return answer_of<Bstr>([&](auto out) { return on(attribute)->get_name(out); });
 }
 
 Bstr value(const Attribute& attribute) {
-    return to_bstr(answer_of<Variant>([&](auto out) { return attribute->get_value(out); }).get());
+    return to_bstr(answer_of<Variant>([&](auto out) { return on(attribute)->get_value(out); }).get());
 }
 
-void set_value(const Attribute& attribute, BSTR text) { check(attribute->put_value(string_variant(text).get())); }
+void set_value(const Attribute& attribute, BSTR text) { check(on(attribute)->put_value(string_variant(text).get())); }
 
 long length(const AttributeMap& map) {
-    return answer_of<long>([&](auto out) { return map->get_length(out); });
+    return answer_of<long>([&](auto out) { return on(map)->get_length(out); });
 }
 
 long length(const NodeList& list) {
-    return answer_of<long>([&](auto out) { return list->get_length(out); });
+    return answer_of<long>([&](auto out) { return on(list)->get_length(out); });
 }
 
 Node item(const AttributeMap& map, long index) {
-    return answer_of<Node>([&](auto out) { return map->get_item(index, out); });
+    return answer_of<Node>([&](auto out) { return on(map)->get_item(index, out); });
 }
 
 Node item(const NodeList& list, long index) {
-    return answer_of<Node>([&](auto out) { return list->get_item(index, out); });
+    return answer_of<Node>([&](auto out) { return on(list)->get_item(index, out); });
 }
 
 Node get_named_item(const AttributeMap& map, BSTR name) {
-    return answer_of<Node>([&](auto out) { return map->getNamedItem(name, out); });
+    return answer_of<Node>([&](auto out) { return on(map)->getNamedItem(name, out); });
 }
 
 }  // namespace orvane::dom

@@ -45,12 +45,10 @@ public:
 
     ~com_ptr() { release(); }
 
-    // Calling a member through a null reference is the automation "object not set" error.
-    T* operator->() const {
-        if (!p_) raise_object_not_set();
-        return p_;
-    }
-    T& operator*() const { return *operator->(); }
+    // Plain access, as with a raw pointer: code that may meet a null reference tests for it and
+    // raises "object not set" itself, where the rule is.
+    T* operator->() const noexcept { return p_; }
+    T& operator*() const noexcept { return *p_; }
 
     T* get() const noexcept { return p_; }
     explicit operator bool() const noexcept { return p_ != nullptr; }

@@ -42,8 +42,6 @@ public:
     // A failure in the name of another component that gave no text of its own.
     static Error described(HRESULT hr, std::wstring_view description) noexcept;
 
-    HRESULT code() const noexcept { return hr_; }
-
     // Sets the thread's error object for this error and answers the status to return from an
     // interface method of iid.
     HRESULT publish(REFIID iid) const noexcept;

@@ -18,8 +18,6 @@ BOOL entry(HINSTANCE instance, DWORD reason, void*) noexcept {
     return TRUE;
 }
 
-HINSTANCE handle() noexcept { return g_instance; }
-
 std::wstring file_name() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

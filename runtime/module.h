@@ -1,5 +1,5 @@
 #pragma once
-// The runtime's view of the module it serves: the module handle and the count of live objects
+// The runtime's view of the module it serves: its file and the count of live objects
 // and server locks that DllCanUnloadNow answers from.
 
 #include <windows.h>
@@ -11,7 +11,6 @@ namespace orvane::module {
 // The module-entry routine: the module's DllMain hands its three arguments here.
 BOOL entry(HINSTANCE instance, DWORD reason, void* reserved) noexcept;
 
-HINSTANCE handle() noexcept;
 std::wstring file_name();
 
 void object_created() noexcept;

@@ -2,6 +2,7 @@
 
 #include "runtime/bstr.h"
 #include "runtime/errors.h"
+#include "runtime/guid.h"
 #include "runtime/module.h"
 #include "runtime/type_info.h"
 
@@ -54,12 +55,6 @@ private:
     const ServerClass& entry_;
     std::atomic<ULONG> references_{1};
 };
-
-std::wstring text_of(const GUID& guid) {
-    wchar_t text[40];
-    StringFromGUID2(guid, text, 40);
-    return text;
-}
 
 void set_value(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     LSTATUS status = RegSetKeyValueW(root, key.c_str(), name, REG_SZ, value.c_str(),

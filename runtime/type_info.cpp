@@ -1,6 +1,7 @@
 #include "runtime/type_info.h"
 
 #include "runtime/errors.h"
+#include "runtime/guid.h"
 #include "runtime/module.h"
 
 #include <map>
@@ -18,9 +19,7 @@ struct GuidLess {
 
 // The library registered for an interface under HKCR\Interface\{iid}\TypeLib.
 com_ptr<ITypeLib> registered_library_of(REFIID iid) {
-    wchar_t iid_text[40];
-    StringFromGUID2(iid, iid_text, 40);
-    std::wstring key = std::wstring(L"Interface\\") + iid_text + L"\\TypeLib";
+    const std::wstring key = L"Interface\\" + text_of(iid) + L"\\TypeLib";
     wchar_t libid_text[40] = {};
     wchar_t version[16] = L"1.0";
     DWORD size = sizeof(libid_text);

@@ -59,8 +59,6 @@ Variant resolved_value(const VARIANT& value) {
     return direct;
 }
 
-VARTYPE automation_type_of(const VARIANT& value) { return resolved_value(value).type(); }
-
 long to_long(const VARIANT& value) {
     Variant out;
     convert(value, VT_I4, out);

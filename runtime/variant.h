@@ -45,11 +45,8 @@ private:
     VARIANT v_;
 };
 
-// The variant type test: reads through by-reference variants to the value they refer to, and
-// reports an object that has a default value by the type of that value.
-VARTYPE automation_type_of(const VARIANT& value);
-
-// The value that automation_type_of classified: the referenced value, or an object's default value.
+// The value that the variant type test classifies: it reads through by-reference variants to the
+// value they refer to, and takes an object that has a default value as that value.
 Variant resolved_value(const VARIANT& value);
 
 // Conversions as the automation runtime does them; a value that does not convert is a type

@@ -7,6 +7,8 @@
 #include "store/property.h"
 #include "store/property_group.h"
 
+#include <optional>
+
 namespace orvane {
 
 com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
@@ -21,6 +23,8 @@ com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
 void CPropertyGroup::RemoveProperty(const VARIANT& index) {
     dom::Element element = m_oNode.as<IXMLDOMElement>();
     com_ptr<CProperty> property = Properties()->Item(index);
+    // Nothing at that index: there is no object to remove.
+    if (!property) raise(ErrorNumber::ObjectNotSet);
     dom::remove_attribute_node(element, property->Attribute());
 }
 
@@ -41,6 +45,7 @@ com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strV
 
 void CPropertyGroup::RemovePropertyGroup(const VARIANT& index) {
     com_ptr<CPropertyGroup> group = PropertyGroups()->Item(index);
+    if (!group) raise(ErrorNumber::ObjectNotSet);
     dom::remove_child(m_oNode, group->Node());
 }
 
@@ -54,12 +59,13 @@ void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
 }
 
 Bstr CPropertyGroup::getNamedProp(BSTR Name, BSTR Default) {
-    try {
-        return Properties()->Item(Variant::of_bstr(Name).get())->Value();
-    } catch (const Error&) {
-        // Whatever made the read fail, the default is stored and answered; only the errors of
-        // storing it reach the caller.
-    }
+    // A read that fails, whatever the reason, counts as a missing property: the default is then
+    // stored and answered, and only the errors of storing it reach the caller.
+    std::optional<Bstr> stored;
+    suppress([&] {
+        if (com_ptr<CProperty> property = Properties()->Item(Variant::of_bstr(Name).get())) stored = property->Value();
+    });
+    if (stored) return *stored;
     AddProperty(Name, Default);
     return Bstr(Bstr::view_of(Default));
 }

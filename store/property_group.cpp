@@ -16,10 +16,12 @@ com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
 }
 
 void CPropertyGroup::AttachNode(const dom::Node& node) {
-    m_oNode = node;
+    // A document left without any child (by a load that raised an error) has no root to bind.
+    if (!node) raise(ErrorNumber::ObjectNotSet);
     // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
     // a text node take a child too, and a group bound to one would lose what is written to it.
-    m_oNode.as<IXMLDOMElement>();
+    if (!node.try_as<IXMLDOMElement>()) raise(ErrorNumber::TypeMismatch);
+    m_oNode = node;
     if (dom::has_child_nodes(m_oNode)) {
         dom::Node last = dom::last_child(m_oNode);
         if (dom::node_type(last) == NODE_TEXT) {

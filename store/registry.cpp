@@ -15,13 +15,13 @@ COrvane::~COrvane() = default;
 
 com_ptr<CPropertyGroup> COrvane::Root() const { return CPropertyGroup::bound_to(dom::first_child(m_oDoc)); }
 
-bool COrvane::Load(BSTR xmlSource) { return Loaded(dom::load(m_oDoc, xmlSource)); }
+bool COrvane::Load(BSTR xmlSource) { return ReplaceDocumentUnless(dom::load(m_oDoc, xmlSource)); }
 
-bool COrvane::LoadXML(BSTR bstrXML) { return Loaded(dom::load_xml(m_oDoc, bstrXML)); }
+bool COrvane::LoadXML(BSTR bstrXML) { return ReplaceDocumentUnless(dom::load_xml(m_oDoc, bstrXML)); }
 
-bool COrvane::Loaded(bool succeeded) {
-    if (!succeeded) m_oDoc = FreshDocument();
-    return succeeded;
+bool COrvane::ReplaceDocumentUnless(bool loaded) {
+    if (!loaded) m_oDoc = FreshDocument();
+    return loaded;
 }
 
 void COrvane::Save(BSTR strDec) { dom::save(m_oDoc, strDec); }

@@ -20,8 +20,9 @@ public:
     void Save(BSTR strDec);
 
 private:
-    // After a failed load the registry is as if freshly created.
-    bool Loaded(bool succeeded);
+    // After a failed load the registry is as if freshly created: a new document replaces the one
+    // the load left behind. Answers whether the load succeeded.
+    bool ReplaceDocumentUnless(bool loaded);
     static dom::Document FreshDocument();
 
     dom::Document m_oDoc;

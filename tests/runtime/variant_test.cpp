@@ -69,7 +69,7 @@ TEST(VariantTypeTest, ReadsThroughReferencesAndDefaultValues) {
     };
     for (const auto& c : cases) {
         VARTYPE type = VT_ILLEGAL;
-        EXPECT_EQ(guarded(IID_NULL, [&] { type = automation_type_of(c.value.get()); }), S_OK) << c.what;
+        EXPECT_EQ(guarded(IID_NULL, [&] { type = resolved_value(c.value.get()).type(); }), S_OK) << c.what;
         EXPECT_EQ(type, c.type) << c.what;
     }
 }
@@ -78,7 +78,7 @@ TEST(VariantTypeTest, LeavesTheCallersVariantAsItWas) {
     Objects objects;
     Variant property = objects.of(static_cast<_CProperty*>(objects.property.get()));
     Variant reference = reference_to(property);
-    EXPECT_EQ(automation_type_of(reference.get()), VT_BSTR);
+    EXPECT_EQ(resolved_value(reference.get()).type(), VT_BSTR);
     EXPECT_EQ(reference.type(), VT_BYREF | VT_VARIANT);
     EXPECT_EQ(property.type(), VT_DISPATCH);
 }
