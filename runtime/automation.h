@@ -110,6 +110,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) override {
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        if (!names || !ids || count == 0) return E_INVALIDARG;
+        for (UINT i = 0; i < count; ++i) {
+            if (!names[i]) return E_INVALIDARG;
+        }
         ITypeInfo* info = nullptr;
         if (HRESULT hr = guarded(__uuidof(Default), [&] { info = interface_type_info(__uuidof(Default)).vtable.get(); });
             FAILED(hr)) {

@@ -129,6 +129,29 @@ private:
     std::deque<Variant> kept_;  // stable addresses: by-reference arguments point into it
 };
 
+// A reference that points nowhere, directly or through the variant it refers to.
+bool is_dangling(const VARIANTARG& arg) {
+    if (!(V_VT(&arg) & VT_BYREF)) return false;
+    if (!V_BYREF(&arg)) return true;
+    return V_VT(&arg) == (VT_BYREF | VT_VARIANT) && (V_VT(V_VARIANTREF(&arg)) & VT_BYREF) &&
+           !V_BYREF(V_VARIANTREF(&arg));
+}
+
+// The shape of the parameter block and every argument's references, checked before anything
+// reads them: the platform's dispatch and the members would follow a null pointer.
+HRESULT check_arguments(const DISPPARAMS& params, UINT* arg_error) {
+    if (params.cArgs > 0 && !params.rgvarg) return E_INVALIDARG;
+    if (params.cNamedArgs > params.cArgs) return E_INVALIDARG;
+    if (params.cNamedArgs > 0 && !params.rgdispidNamedArgs) return E_INVALIDARG;
+    for (UINT i = 0; i < params.cArgs; ++i) {
+        if (is_dangling(params.rgvarg[i])) {
+            if (arg_error) *arg_error = i;
+            return DISP_E_TYPEMISMATCH;
+        }
+    }
+    return S_OK;
+}
+
 SHORT formal_count(const FUNCDESC& desc) {
     SHORT count = desc.cParams;
     if (count > 0 && (desc.lprgelemdescParam[count - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)) --count;
@@ -150,6 +173,7 @@ HRESULT invoke_corrected(ITypeInfo* info, IUnknown* instance, DISPID member, WOR
         if (flags & DISPATCH_METHOD) flags |= DISPATCH_PROPERTYGET;
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         if (!params) params = &none;
+        if (HRESULT hr = check_arguments(*params, arg_error); FAILED(hr)) return hr;
         auto member_desc = find_member(info, member, flags);
         if (!member_desc) {
             return info->Invoke(instance, member, flags, params, result, exception, arg_error);
@@ -171,6 +195,10 @@ HRESULT invoke_corrected(ITypeInfo* info, IUnknown* instance, DISPID member, WOR
             return invoke_default_member(object.get(), params, result, exception, arg_error);
         }
         if (positional > static_cast<UINT>(formal)) {
+            // A property put may pass its value as the last positional argument, unnamed.
+            const bool unnamed_value = (desc.invkind & (INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF)) && named == 0 &&
+                                       positional == static_cast<UINT>(formal) + 1;
+            if (!unnamed_value) return DISP_E_BADPARAMCOUNT;
             return info->Invoke(instance, member, flags, params, result, exception, arg_error);
         }
 

@@ -41,6 +41,8 @@ protected:
         return outcome.object();
     }
     IDispatch* Root() { return Keep(invoke(registry(), L"Root", kGet)); }
+    IDispatch* PropertiesOf(IDispatch* group) { return Keep(invoke(group, L"Properties", kGet)); }
+    IDispatch* GroupsOf(IDispatch* group) { return Keep(invoke(group, L"PropertyGroups", kGet)); }
     IDispatch* Group(const wchar_t* path) {
         return Keep(invoke(Root(), L"SubPropGroup", kGet, {string_variant(path), bool_variant(false)}));
     }
@@ -53,8 +55,8 @@ private:
 TEST_F(LateBound, AMethodCallReachesAPropertyGet) {
     Load(L"<r a='1'>v<g/>w</r>");
     IDispatch* root = Root();
-    IDispatch* properties = Keep(invoke(root, L"Properties", kGet));
-    IDispatch* groups = Keep(invoke(root, L"PropertyGroups", kGet));
+    IDispatch* properties = PropertiesOf(root);
+    IDispatch* groups = GroupsOf(root);
     const struct {
         IDispatch* object;
         const wchar_t* member;
@@ -324,6 +326,132 @@ TEST_F(LateBound, PropertyPutReachesTheValue) {
     IDispatch* property = Keep(invoke(root, DISPID_VALUE, kGet, {string_variant(L"a")}));
     EXPECT_TRUE(invoke(property, DISPID_VALUE, DISPATCH_PROPERTYPUT, {string_variant(L"2")}).ok());
     EXPECT_EQ(invoke(Root(), L"getNamedProp", kMethod, {string_variant(L"a")}).text(), L"2");
+}
+
+// A call with more arguments than the member takes is refused and changes nothing.
+TEST_F(LateBound, ExtraPositionalArgumentsAreABadParameterCount) {
+    Load(L"<r a='1'><g/></r>");
+    IDispatch* root = Root();
+    IDispatch* properties = PropertiesOf(root);
+    IDispatch* groups = GroupsOf(root);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring file = std::wstring(temp) + L"orvane-extra-arguments.xml";
+    DeleteFileW(file.c_str());
+    const struct {
+        IDispatch* object;
+        const wchar_t* member;
+        WORD flags;
+        std::vector<Variant> args;
+    } cases[] = {
+        {registry(), L"Save", kMethod, {string_variant(file.c_str()), string_variant(L"x")}},
+        {registry(), L"Save", kMethod, std::vector<Variant>(40, string_variant(file.c_str()))},
+        {registry(), L"LoadXML", kMethod, {string_variant(L"<o/>"), long_variant(1)}},
+        {registry(), L"Load", kMethod, {string_variant(file.c_str()), long_variant(1)}},
+        {root, L"AddProperty", kMethod, {string_variant(L"n"), string_variant(L"v"), string_variant(L"w")}},
+        {root, L"AddPropertyGroup", kMethod, {string_variant(L"n"), string_variant(L"v"), long_variant(0)}},
+        {root, L"RemoveProperty", kMethod, {string_variant(L"a"), long_variant(0)}},
+        {root, L"RemovePropertyGroup", kMethod, {string_variant(L"g"), long_variant(0)}},
+        {root, L"getNamedProp", kMethod, {string_variant(L"n"), string_variant(L"d"), long_variant(0)}},
+        {root, L"SubPropGroup", kGet, {string_variant(L"n"), bool_variant(true), long_variant(0)}},
+        {root, L"AddPropertyGroupObj", kMethod, {Variant::of_object(Group(L"g")), long_variant(0)}},
+        {properties, L"Item", kGet, {long_variant(0), long_variant(0)}},
+        {groups, L"Item", kMethod, {long_variant(0), long_variant(0)}},
+        {root, L"Value", DISPATCH_PROPERTYPUT, {string_variant(L"v"), string_variant(L"w")}},
+    };
+    for (const auto& c : cases) {
+        const std::string what(c.member, c.member + wcslen(c.member));
+        Outcome outcome = invoke(c.object, c.member, c.flags, c.args);
+        EXPECT_EQ(outcome.hr, DISP_E_BADPARAMCOUNT) << what << " with " << c.args.size();
+        EXPECT_EQ(outcome.result.type(), VT_EMPTY) << what;
+    }
+    EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(text_of(Root(), L"Name"), L"r");
+    EXPECT_EQ(text_of(Root(), L"Value"), L"");
+    EXPECT_EQ(invoke(properties, L"Count", kGet).result.get().lVal, 1);
+    EXPECT_EQ(invoke(groups, L"Count", kGet).result.get().lVal, 1);
+}
+
+// Parameter blocks and name arrays that point nowhere get a status, never a crash.
+TEST_F(LateBound, MalformedCallsAreRefused) {
+    IDispatch* root = Root();
+    const DISPID add_property = client::dispid_of(root, L"AddProperty");
+    VARIANTARG args[2];
+    VariantInit(&args[0]);
+    VariantInit(&args[1]);
+    DISPID named[] = {0};
+    const struct {
+        const char* what;
+        DISPPARAMS params;
+    } blocks[] = {
+        {"arguments without their array", {nullptr, nullptr, 2, 0}},
+        {"named arguments without their identifiers", {args, nullptr, 2, 1}},
+        {"more named arguments than arguments", {args, named, 1, 2}},
+    };
+    for (auto block : blocks) {
+        EXPECT_EQ(client::invoke_with(root, add_property, kMethod, &block.params).hr, E_INVALIDARG) << block.what;
+    }
+
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"AddProperty"), nullptr};
+    DISPID ids[2] = {};
+    EXPECT_EQ(root->GetIDsOfNames(IID_NULL, nullptr, 1, LOCALE_USER_DEFAULT, ids), E_INVALIDARG);
+    EXPECT_EQ(root->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, nullptr), E_INVALIDARG);
+    EXPECT_EQ(root->GetIDsOfNames(IID_NULL, names, 2, LOCALE_USER_DEFAULT, ids), E_INVALIDARG);
+    EXPECT_EQ(root->GetIDsOfNames(IID_NULL, names, 0, LOCALE_USER_DEFAULT, ids), E_INVALIDARG);
+}
+
+// A reference argument whose pointer is null, of any type, in any parameter: a type mismatch
+// that names the argument, before anything follows the pointer.
+TEST_F(LateBound, NullReferencesAreTypeMismatches) {
+    Load(L"<r a='1'><g/></r>");
+    IDispatch* root = Root();
+    IDispatch* properties = PropertiesOf(root);
+    IDispatch* groups = GroupsOf(root);
+    const struct {
+        IDispatch* object;
+        const wchar_t* member;
+        WORD flags;
+        std::vector<Variant> before;  // arguments ahead of the null reference
+    } members[] = {
+        {registry(), L"Load", kMethod, {}},
+        {registry(), L"LoadXML", kMethod, {}},
+        {registry(), L"Save", kMethod, {}},
+        {root, L"RemoveProperty", kMethod, {}},
+        {root, L"RemovePropertyGroup", kMethod, {}},
+        {root, L"AddPropertyGroupObj", kMethod, {}},
+        {root, L"AddProperty", kMethod, {string_variant(L"n")}},
+        {root, L"getNamedProp", kMethod, {}},
+        {root, L"SubPropGroup", kGet, {string_variant(L"g")}},
+        {root, L"Value", DISPATCH_PROPERTYPUT, {}},
+        {properties, L"Item", kGet, {}},
+        {groups, L"Item", kMethod, {}},
+    };
+    const VARTYPE types[] = {VT_BSTR, VT_VARIANT, VT_I4, VT_I2, VT_R8, VT_BOOL, VT_DISPATCH, VT_UNKNOWN,
+                             VT_DATE, VT_CY, VT_DECIMAL, VT_ERROR, VT_UI1, VT_ARRAY | VT_VARIANT};
+    // A script variable that itself holds a null reference.
+    Variant dangling;
+    V_VT(dangling.raw()) = VT_BYREF | VT_BSTR;
+    V_BSTRREF(dangling.raw()) = nullptr;
+    for (const auto& m : members) {
+        const std::string what(m.member, m.member + wcslen(m.member));
+        std::vector<Variant> references;
+        for (VARTYPE type : types) {
+            Variant reference;
+            V_VT(reference.raw()) = VT_BYREF | type;
+            V_BYREF(reference.raw()) = nullptr;
+            references.push_back(reference);
+        }
+        references.push_back(reference_to(dangling));
+        for (const Variant& reference : references) {
+            std::vector<Variant> args = m.before;
+            args.push_back(reference);
+            Outcome outcome = invoke(m.object, m.member, m.flags, args);
+            EXPECT_EQ(outcome.hr, DISP_E_TYPEMISMATCH) << what << " type " << reference.type();
+            EXPECT_EQ(outcome.arg_error, 0u) << what;
+            EXPECT_EQ(outcome.result.type(), VT_EMPTY) << what;
+        }
+    }
+    EXPECT_EQ(text_of(Root(), L"Name"), L"r");
 }
 
 }  // namespace

@@ -139,4 +139,15 @@ test("arguments of the by-reference strings", function () {
     checkEqual(false, registry.LoadXML(5), "a number is text that is not XML");
 });
 
+// A call with more arguments than the member takes fails and does nothing.
+test("extra arguments", function () {
+    var registry = newRegistry();
+    registry.LoadXML("<extra a='1'/>");
+    var error = checkError(0x000E, function () { registry.LoadXML("<other/>", 1); }, "LoadXML with two arguments");
+    checkEqual(0x8002000E | 0, error.status, "the status is a bad parameter count");
+    checkEqual("extra", registry.Root.Name, "nothing loaded");
+    checkError(0x000E, function () { registry.Root.AddProperty("n", "v", "w"); }, "AddProperty with three arguments");
+    checkEqual(1, registry.Root.Properties.Count, "nothing added");
+});
+
 finish();

@@ -168,6 +168,24 @@ Sub VariablesPassedByReference()
     CheckEqual "by-reference.xml", path, "the path variable is still unchanged"
 End Sub
 
+' A call with more arguments than the member takes fails and does nothing.
+Sub ExtraArgumentsAreRefused()
+    Dim registry, path, fso
+    Set registry = LoadedRegistry("<extra a='1'/>")
+    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+    path = TemporaryPath()
+    On Error Resume Next
+    registry.Save path, "x"
+    CheckError 450, "", "Save with two arguments"
+    Check Not fso.FileExists(path), "nothing saved"
+    registry.LoadXML "<other/>", 1
+    CheckError 450, "", "LoadXML with two arguments"
+    CheckEqual "extra", registry.Root.Name, "nothing loaded"
+    registry.Root.AddProperty "n", "v", "w"
+    CheckError 450, "", "AddProperty with three arguments"
+    CheckEqual 1, registry.Root.Properties.Count, "nothing added"
+End Sub
+
 Start "fresh registry": FreshRegistry: Done
 Start "Root twice": RootTwiceGivesTwoViewsOfOneElement: Done
 Start "failed LoadXML": FailedLoadXmlLeavesAFreshDocument: Done
@@ -179,4 +197,5 @@ Start "Save into a missing directory": SaveIntoAMissingDirectoryRaisesTheDomsErr
 Start "Save and Load": SaveThenLoadGivesTheSameGroups: Done
 Start "value of a group with sub-groups": ValueOfAGroupWithSubGroups: Done
 Start "variables passed by reference": VariablesPassedByReference: Done
+Start "extra arguments": ExtraArgumentsAreRefused: Done
 Finish

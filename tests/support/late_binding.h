@@ -23,6 +23,7 @@ struct Outcome {
     Variant result;
     HRESULT scode = S_OK;      // the error the member raised, when hr is DISP_E_EXCEPTION
     std::wstring description;  // its text
+    UINT arg_error = ~0u;      // the position in rgvarg that Invoke blamed, if it named one
 
     bool ok() const { return SUCCEEDED(hr); }
     // The status a client sees: the member's error when the call raised one.
@@ -41,6 +42,23 @@ inline DISPID dispid_of(IDispatch* object, const wchar_t* name, HRESULT* status 
     return id;
 }
 
+// One call with the parameter block exactly as given.
+inline Outcome invoke_with(IDispatch* object, DISPID id, WORD flags, DISPPARAMS* params) {
+    EXCEPINFO exception = {};
+    Outcome outcome;
+    outcome.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, params, outcome.result.put(),
+                                &exception, &outcome.arg_error);
+    if (outcome.hr == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+        outcome.scode = exception.scode ? exception.scode : static_cast<HRESULT>(exception.wCode);
+        outcome.description = Bstr::view_of(exception.bstrDescription);
+    }
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    return outcome;
+}
+
 // Arguments are given left to right; Invoke takes them last-first.
 inline Outcome invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> args = {}) {
     std::vector<VARIANTARG> reversed;
@@ -51,20 +69,7 @@ inline Outcome invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Vari
         params.rgdispidNamedArgs = &put;
         params.cNamedArgs = 1;
     }
-    EXCEPINFO exception = {};
-    UINT arg_error = 0;
-    Outcome outcome;
-    outcome.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, outcome.result.put(),
-                                &exception, &arg_error);
-    if (outcome.hr == DISP_E_EXCEPTION) {
-        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-        outcome.scode = exception.scode ? exception.scode : static_cast<HRESULT>(exception.wCode);
-        outcome.description = Bstr::view_of(exception.bstrDescription);
-    }
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-    return outcome;
+    return invoke_with(object, id, flags, &params);
 }
 
 inline Outcome invoke(IDispatch* object, const std::wstring& name, WORD flags, std::vector<Variant> args = {}) {
