@@ -1,10 +1,13 @@
-// Self-registration of the built OrvaneLib.dll: what it records, registering twice, and
-// unregistering followed by registering again. These tests change the prefix's registration, so
-// CTest runs them alone; each ends with the module registered, whatever happened.
+// Self-registration of the built modules, OrvaneLib.dll and VariantEnum.dll, run as one table:
+// what each records, registering twice, and unregistering followed by registering again. These
+// tests change the prefix's registration, so CTest runs them alone, and registers both modules
+// again after them even when one of them crashed; each also ends with its module registered.
 #include "built_module.h"
 
 #include "OrvaneLib.h"
+#include "VariantEnum.h"
 #include "runtime/com_ptr.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 namespace orvane {
 namespace {
 
+using testing::narrow;
 using testing_support::LoadedModule;
 
 std::wstring text_of(const GUID& guid) {
@@ -23,12 +27,48 @@ std::wstring text_of(const GUID& guid) {
     return text;
 }
 
-std::string narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
-
 std::wstring lower(std::wstring text) {
     for (wchar_t& c : text) c = towlower(c);
     return text;
 }
+
+// What one module registers: its creatable class, its type library and the interfaces that the
+// library makes known for marshaling, and the classes that clients may not create.
+struct ModuleRegistration {
+    const char* name;  // of the test case
+    const wchar_t* file;
+    const wchar_t* program_id;
+    CLSID clsid;
+    IID default_interface;
+    GUID libid;
+    const wchar_t* library_text;  // in lower case
+    std::vector<IID> interfaces;
+    std::vector<std::pair<CLSID, const wchar_t*>> not_creatable;  // class and program identifier
+};
+
+const ModuleRegistration kModules[] = {
+    {"OrvaneLib",
+     L"OrvaneLib.dll",
+     L"OrvaneLib.COrvane",
+     CLSID_COrvane,
+     IID__COrvane,
+     LIBID_OrvaneLib,
+     L"quenvale orvane library version 1.0",
+     {IID__COrvane, IID__CProperty, IID__CProperties, IID__CPropertyGroup, IID__CPropertyGroups},
+     {{CLSID_CProperty, L"OrvaneLib.CProperty"},
+      {CLSID_CProperties, L"OrvaneLib.CProperties"},
+      {CLSID_CPropertyGroup, L"OrvaneLib.CPropertyGroup"},
+      {CLSID_CPropertyGroups, L"OrvaneLib.CPropertyGroups"}}},
+    {"VariantEnum",
+     L"VariantEnum.dll",
+     L"VariantEnum.VariantEnumerator",
+     CLSID_VariantEnumerator,
+     IID_IVariantEnumerator,
+     LIBID_VariantEnum,
+     L"variant enumerator adapter 1.0",
+     {IID_IVariantWalker, IID_IVariantEnumerator},
+     {}},
+};
 
 // One registry value under HKEY_CLASSES_ROOT: key, value name (null: the default value).
 struct Value {
@@ -38,19 +78,20 @@ struct Value {
 
 // Every value that registration records, with what it holds; the module's path is compared
 // without regard to case.
-std::vector<std::pair<Value, std::wstring>> expected_registration(const std::wstring& module_path) {
-    const std::wstring clsid = L"CLSID\\" + text_of(CLSID_COrvane);
-    const std::wstring libid = text_of(LIBID_OrvaneLib);
+std::vector<std::pair<Value, std::wstring>> expected_registration(const ModuleRegistration& module,
+                                                                  const std::wstring& module_path) {
+    const std::wstring clsid = L"CLSID\\" + text_of(module.clsid);
+    const std::wstring libid = text_of(module.libid);
     std::vector<std::pair<Value, std::wstring>> values = {
         {{clsid + L"\\InprocServer32", nullptr}, lower(module_path)},
         {{clsid + L"\\InprocServer32", L"ThreadingModel"}, L"apartment"},
-        {{clsid + L"\\ProgID", nullptr}, L"orvanelib.corvane"},
-        {{L"OrvaneLib.COrvane\\CLSID", nullptr}, lower(text_of(CLSID_COrvane))},
-        {{L"TypeLib\\" + libid + L"\\1.0", nullptr}, L"quenvale orvane library version 1.0"},
+        {{clsid + L"\\ProgID", nullptr}, lower(module.program_id)},
+        {{std::wstring(module.program_id) + L"\\CLSID", nullptr}, lower(text_of(module.clsid))},
+        {{L"TypeLib\\" + libid + L"\\1.0", nullptr}, module.library_text},
         {{L"TypeLib\\" + libid + L"\\1.0\\0\\win32", nullptr}, lower(module_path)},
     };
     // The interfaces are known for marshaling, through the type library.
-    for (const IID& iid : {IID__COrvane, IID__CProperty, IID__CProperties, IID__CPropertyGroup, IID__CPropertyGroups}) {
+    for (const IID& iid : module.interfaces) {
         const std::wstring key = L"Interface\\" + text_of(iid);
         values.push_back({{key + L"\\TypeLib", nullptr}, lower(libid)});
         values.push_back({{key + L"\\ProxyStubClsid32", nullptr}, L"{00020424-0000-0000-c000-000000000046}"});
@@ -59,13 +100,11 @@ std::vector<std::pair<Value, std::wstring>> expected_registration(const std::wst
 }
 
 // Keys that registration never writes: the classes that clients may not create.
-std::vector<std::wstring> never_registered() {
+std::vector<std::wstring> never_registered(const ModuleRegistration& module) {
     std::vector<std::wstring> keys;
-    for (const CLSID& clsid : {CLSID_CProperty, CLSID_CProperties, CLSID_CPropertyGroup, CLSID_CPropertyGroups}) {
+    for (const auto& [clsid, program_id] : module.not_creatable) {
         keys.push_back(L"CLSID\\" + text_of(clsid));
-    }
-    for (const wchar_t* name : {L"CProperty", L"CProperties", L"CPropertyGroup", L"CPropertyGroups"}) {
-        keys.push_back(std::wstring(L"OrvaneLib.") + name);
+        keys.push_back(program_id);
     }
     return keys;
 }
@@ -88,7 +127,7 @@ bool key_exists(const std::wstring& key) {
     return true;
 }
 
-class Registration : public ::testing::Test {
+class Registration : public ::testing::TestWithParam<ModuleRegistration> {
 protected:
     void SetUp() override {
         ASSERT_NE(module.handle(), nullptr);
@@ -102,51 +141,55 @@ protected:
     }
 
     void ExpectRegistered() {
-        for (const auto& [value, expected] : expected_registration(path)) {
+        for (const auto& [value, expected] : expected_registration(expected_module, path)) {
             EXPECT_EQ(read(value).value_or(L"<missing>"), expected)
                 << narrow(value.key) << " " << narrow(value.name ? value.name : L"(default)");
         }
-        for (const std::wstring& key : never_registered()) EXPECT_FALSE(key_exists(key)) << narrow(key);
+        for (const std::wstring& key : never_registered(expected_module)) {
+            EXPECT_FALSE(key_exists(key)) << narrow(key);
+        }
     }
 
     void ExpectCreatable(bool creatable) {
         com_ptr<IUnknown> object;
-        HRESULT hr = CoCreateInstance(CLSID_COrvane, nullptr, CLSCTX_INPROC_SERVER, IID__COrvane, object.put_void());
+        HRESULT hr = CoCreateInstance(expected_module.clsid, nullptr, CLSCTX_INPROC_SERVER,
+                                      expected_module.default_interface, object.put_void());
         EXPECT_EQ(hr, creatable ? S_OK : REGDB_E_CLASSNOTREG);
         CLSID clsid;
-        EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(L"OrvaneLib.COrvane", &clsid)), creatable);
+        EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(expected_module.program_id, &clsid)), creatable);
         com_ptr<ITypeLib> library;
-        EXPECT_EQ(SUCCEEDED(LoadRegTypeLib(LIBID_OrvaneLib, 1, 0, 0, library.put())), creatable);
+        EXPECT_EQ(SUCCEEDED(LoadRegTypeLib(expected_module.libid, 1, 0, 0, library.put())), creatable);
     }
 
-    LoadedModule module{L"OrvaneLib.dll"};
+    const ModuleRegistration& expected_module = GetParam();
+    LoadedModule module{expected_module.file};
     const std::wstring& path = module.path();
     HRESULT(STDAPICALLTYPE* register_server)() = module.entry<decltype(register_server)>("DllRegisterServer");
     HRESULT(STDAPICALLTYPE* unregister_server)() = module.entry<decltype(unregister_server)>("DllUnregisterServer");
 };
 
-TEST_F(Registration, RecordsTheClassTheProgramIdentifierAndTheTypeLibrary) {
+TEST_P(Registration, RecordsTheClassTheProgramIdentifierAndTheTypeLibrary) {
     ASSERT_EQ(register_server(), S_OK);
     ExpectRegistered();
     ExpectCreatable(true);
 }
 
-TEST_F(Registration, RegisteringTwiceIsFine) {
+TEST_P(Registration, RegisteringTwiceIsFine) {
     ASSERT_EQ(register_server(), S_OK);
     ASSERT_EQ(register_server(), S_OK);
     ExpectRegistered();
     ExpectCreatable(true);
 }
 
-TEST_F(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt) {
+TEST_P(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt) {
     ASSERT_EQ(register_server(), S_OK);
     ASSERT_EQ(unregister_server(), S_OK);
-    for (const auto& [value, expected] : expected_registration(path)) {
+    for (const auto& [value, expected] : expected_registration(expected_module, path)) {
         EXPECT_FALSE(read(value)) << narrow(value.key) << " is left";
     }
-    EXPECT_FALSE(key_exists(L"CLSID\\" + text_of(CLSID_COrvane)));
-    EXPECT_FALSE(key_exists(L"OrvaneLib.COrvane"));
-    EXPECT_FALSE(key_exists(L"TypeLib\\" + text_of(LIBID_OrvaneLib) + L"\\1.0"));
+    EXPECT_FALSE(key_exists(L"CLSID\\" + text_of(expected_module.clsid)));
+    EXPECT_FALSE(key_exists(expected_module.program_id));
+    EXPECT_FALSE(key_exists(L"TypeLib\\" + text_of(expected_module.libid) + L"\\1.0"));
     ExpectCreatable(false);
 
     // Nothing left to remove is no failure.
@@ -156,6 +199,9 @@ TEST_F(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt)
     ExpectRegistered();
     ExpectCreatable(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltModules, Registration, ::testing::ValuesIn(kModules),
+                         [](const ::testing::TestParamInfo<ModuleRegistration>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace orvane

@@ -2,6 +2,7 @@
 #include "built_module.h"
 
 #include "OrvaneLib.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,12 @@
 namespace orvane {
 namespace {
 
+using testing::narrow;
 using testing_support::built_module;
 using testing_support::LoadedModule;
 
 constexpr WORD kNeutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
-std::string narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
 
 class ModuleResources : public ::testing::Test {
 protected:

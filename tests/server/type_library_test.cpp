@@ -1,11 +1,13 @@
-// The type library carried by the built OrvaneLib.dll, read back and compared with the published
-// object model: library attributes, order of the types, interfaces with their members in slot
-// order, and the classes.
+// The type libraries carried by the built modules, OrvaneLib.dll and VariantEnum.dll, read back
+// and compared with what each publishes, as one table: library attributes, order of the types,
+// interfaces with their members in slot order, the classes, and what they import.
 #include "built_module.h"
 
 #include "OrvaneLib.h"
+#include "VariantEnum.h"
 #include "runtime/bstr.h"
 #include "runtime/com_ptr.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 namespace orvane {
 namespace {
 
+using testing::narrow;
 using testing_support::built_module;
 
 constexpr USHORT kIn = PARAMFLAG_FIN;
@@ -43,11 +46,17 @@ struct Interface {
     std::vector<Member> members;  // in slot order, after IDispatch's seven
 };
 
+// An interface that a class implements, with its flags there.
+struct Implemented {
+    const wchar_t* name;
+    INT flags;
+};
+
 const auto kGet = INVOKE_PROPERTYGET;
 const auto kPut = INVOKE_PROPERTYPUT;
 const auto kFunc = INVOKE_FUNC;
 
-const std::vector<Interface> kInterfaces = {
+const std::vector<Interface> kOrvaneInterfaces = {
     {L"_COrvane",
      IID__COrvane,
      {
@@ -102,30 +111,101 @@ const std::vector<Interface> kInterfaces = {
 struct Class {
     const wchar_t* name;
     CLSID clsid;
-    const wchar_t* default_interface;
+    std::vector<Implemented> implemented;  // the default interface first
     bool creatable;
 };
 
-const Class kClasses[] = {
-    {L"COrvane", CLSID_COrvane, L"_COrvane", true},
-    {L"CProperty", CLSID_CProperty, L"_CProperty", false},
-    {L"CProperties", CLSID_CProperties, L"_CProperties", false},
-    {L"CPropertyGroup", CLSID_CPropertyGroup, L"_CPropertyGroup", false},
-    {L"CPropertyGroups", CLSID_CPropertyGroups, L"_CPropertyGroups", false},
+const std::vector<Class> kOrvaneClasses = {
+    {L"COrvane", CLSID_COrvane, {{L"_COrvane", IMPLTYPEFLAG_FDEFAULT}}, true},
+    {L"CProperty", CLSID_CProperty, {{L"_CProperty", IMPLTYPEFLAG_FDEFAULT}}, false},
+    {L"CProperties", CLSID_CProperties, {{L"_CProperties", IMPLTYPEFLAG_FDEFAULT}}, false},
+    {L"CPropertyGroup", CLSID_CPropertyGroup, {{L"_CPropertyGroup", IMPLTYPEFLAG_FDEFAULT}}, false},
+    {L"CPropertyGroups", CLSID_CPropertyGroups, {{L"_CPropertyGroups", IMPLTYPEFLAG_FDEFAULT}}, false},
 };
 
-// The order in which the library lists its types: each interface, then its class.
-const std::pair<const wchar_t*, TYPEKIND> kTypeOrder[] = {
-    {L"_COrvane", TKIND_DISPATCH},          {L"COrvane", TKIND_COCLASS},
-    {L"_CProperty", TKIND_DISPATCH},        {L"CProperty", TKIND_COCLASS},
-    {L"_CProperties", TKIND_DISPATCH},      {L"CProperties", TKIND_COCLASS},
-    {L"_CPropertyGroup", TKIND_DISPATCH},   {L"CPropertyGroup", TKIND_COCLASS},
-    {L"_CPropertyGroups", TKIND_DISPATCH},  {L"CPropertyGroups", TKIND_COCLASS},
+const std::vector<Interface> kVariantEnumInterfaces = {
+    {L"IVariantWalker",
+     IID_IVariantWalker,
+     {
+         {L"More", kFunc, 1, {{L"v", "VARIANT*", kByRef}, {nullptr, "VARIANT_BOOL*", kResult}}},
+         {L"Reset", kFunc, 2, {}},
+         {L"Skip", kFunc, 3, {{L"c", "long*", kByRef}}},
+     }},
+    {L"IVariantEnumerator",
+     IID_IVariantEnumerator,
+     {
+         {L"Connect", kFunc, 1, {{L"walker", "IVariantWalker**", kByRef}}},
+     }},
+};
+
+const std::vector<Class> kVariantEnumClasses = {
+    {L"VariantEnumerator",
+     CLSID_VariantEnumerator,
+     {{L"IVariantEnumerator", IMPLTYPEFLAG_FDEFAULT}, {L"IEnumVARIANT", 0}},
+     true},
+};
+
+constexpr WORD kDualFlags = TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FOLEAUTOMATION;
+
+struct ListedType {
+    const wchar_t* name;
+    TYPEKIND kind;
+    WORD major_version = 1;  // every type is version <major>.0
+};
+
+// What one module's type library holds.
+struct Library {
+    const char* test_name;
+    const wchar_t* file;
+    GUID libid;
+    const wchar_t* name;
+    const wchar_t* doc;
+    // The order in which the library lists its types.
+    std::vector<ListedType> type_order;
+    WORD interface_flags;  // of every interface's vtable half
+    std::vector<Interface> interfaces;
+    std::vector<Class> classes;
+    std::set<std::string> imported;  // "<library> <version> <type>" of every type from outside
+};
+
+const Library kLibraries[] = {
+    {"OrvaneLib",
+     L"OrvaneLib.dll",
+     LIBID_OrvaneLib,
+     L"OrvaneLib",
+     L"Quenvale Orvane Library Version 1.0",
+     // Each interface, then its class.
+     {
+         {L"_COrvane", TKIND_DISPATCH},          {L"COrvane", TKIND_COCLASS},
+         {L"_CProperty", TKIND_DISPATCH},        {L"CProperty", TKIND_COCLASS},
+         {L"_CProperties", TKIND_DISPATCH},      {L"CProperties", TKIND_COCLASS},
+         {L"_CPropertyGroup", TKIND_DISPATCH},   {L"CPropertyGroup", TKIND_COCLASS},
+         {L"_CPropertyGroups", TKIND_DISPATCH},  {L"CPropertyGroups", TKIND_COCLASS},
+     },
+     TYPEFLAG_FHIDDEN | kDualFlags,
+     kOrvaneInterfaces,
+     kOrvaneClasses,
+     // IDispatch and IEnumVARIANT, from the standard OLE Automation library 2.0.
+     {"stdole 2.0 IDispatch", "stdole 2.0 IEnumVARIANT"}},
+    {"VariantEnum",
+     L"VariantEnum.dll",
+     LIBID_VariantEnum,
+     L"VariantEnum",
+     L"Variant Enumerator Adapter 1.0",
+     {
+         {L"IVariantWalker", TKIND_DISPATCH},
+         {L"IVariantEnumerator", TKIND_DISPATCH},
+         {L"VariantEnumerator", TKIND_COCLASS},
+         // The class's IEnumVARIANT, as the IDL's import declares it: a copy inside this library.
+         {L"IEnumVARIANT", TKIND_INTERFACE, 0},
+     },
+     kDualFlags,
+     kVariantEnumInterfaces,
+     kVariantEnumClasses,
+     {"stdole 2.0 IDispatch"}},
 };
 
 constexpr GUID kStdOle = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-std::string narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
 
 // Name and documentation of a type (index -1 of a library: the library itself).
 struct Documentation {
@@ -167,24 +247,30 @@ private:
     FUNCDESC* desc_ = nullptr;
 };
 
-// Where a referenced type comes from: "<library name> <major>.<minor>" and the type's name.
-std::string origin_of(ITypeInfo* info) {
+// Where a referenced type comes from: "<library name> <major>.<minor>" and the type's name, where
+// the library is "stdole", "own" (the one under test, `own`) or "other".
+std::string origin_of(ITypeInfo* info, const GUID& own) {
     com_ptr<ITypeLib> library;
     UINT index = 0;
     if (FAILED(info->GetContainingTypeLib(library.put(), &index))) return "?";
     TLIBATTR* attr = nullptr;
     library->GetLibAttr(&attr);
-    std::string origin = attr->guid == kStdOle ? "stdole" : attr->guid == LIBID_OrvaneLib ? "OrvaneLib" : "other";
-    origin += " " + std::to_string(attr->wMajorVerNum) + "." + std::to_string(attr->wMinorVerNum);
+    std::string origin = attr->guid == kStdOle ? "stdole" : attr->guid == own ? "own" : "other";
+    origin += ' ';
+    origin += std::to_string(attr->wMajorVerNum);
+    origin += '.';
+    origin += std::to_string(attr->wMinorVerNum);
     library->ReleaseTLibAttr(attr);
     return origin + " " + narrow(documentation_of(info).name);
 }
 
-class TypeLibrary : public ::testing::Test {
+class TypeLibrary : public ::testing::TestWithParam<Library> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(LoadTypeLibEx(built_module(L"OrvaneLib.dll").c_str(), REGKIND_NONE, library.put()), S_OK);
+        ASSERT_EQ(LoadTypeLibEx(built_module(expected_library.file).c_str(), REGKIND_NONE, library.put()), S_OK);
     }
+
+    std::string OriginOf(ITypeInfo* info) { return origin_of(info, expected_library.libid); }
 
     com_ptr<ITypeInfo> Type(const wchar_t* name) {
         for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
@@ -216,18 +302,19 @@ protected:
     }
 
     void Note(ITypeInfo* referenced) {
-        std::string origin = origin_of(referenced);
-        if (origin.rfind("OrvaneLib ", 0) != 0) imported.insert(origin);
+        std::string origin = OriginOf(referenced);
+        if (origin.rfind("own ", 0) != 0) imported.insert(origin);
     }
 
+    const Library& expected_library = GetParam();
     com_ptr<ITypeLib> library;
     std::set<std::string> imported;
 };
 
-TEST_F(TypeLibrary, LibraryAttributes) {
+TEST_P(TypeLibrary, LibraryAttributes) {
     TLIBATTR* attr = nullptr;
     ASSERT_EQ(library->GetLibAttr(&attr), S_OK);
-    EXPECT_EQ(attr->guid, LIBID_OrvaneLib);
+    EXPECT_EQ(attr->guid, expected_library.libid);
     EXPECT_EQ(attr->lcid, 0u);
     EXPECT_EQ(attr->syskind, SYS_WIN32);
     EXPECT_EQ(attr->wMajorVerNum, 1);
@@ -239,31 +326,33 @@ TEST_F(TypeLibrary, LibraryAttributes) {
     Bstr name, doc, help_file;
     DWORD help_context = 1;
     ASSERT_EQ(library->GetDocumentation(-1, name.put(), doc.put(), &help_context, help_file.put()), S_OK);
-    EXPECT_EQ(name.view(), L"OrvaneLib");
-    EXPECT_EQ(doc.view(), L"Quenvale Orvane Library Version 1.0");
+    EXPECT_EQ(name.view(), expected_library.name);
+    EXPECT_EQ(doc.view(), expected_library.doc);
     EXPECT_EQ(help_context, 0u);
     EXPECT_TRUE(help_file.empty());
 }
 
-TEST_F(TypeLibrary, TypesInOrderWithoutHelp) {
-    ASSERT_EQ(library->GetTypeInfoCount(), std::size(kTypeOrder));
-    for (UINT i = 0; i < std::size(kTypeOrder); ++i) {
+TEST_P(TypeLibrary, TypesInOrderWithoutHelp) {
+    const auto& type_order = expected_library.type_order;
+    ASSERT_EQ(library->GetTypeInfoCount(), type_order.size());
+    for (UINT i = 0; i < type_order.size(); ++i) {
         com_ptr<ITypeInfo> info;
         ASSERT_EQ(library->GetTypeInfo(i, info.put()), S_OK);
         Documentation d = documentation_of(info.get());
-        EXPECT_EQ(d.name, kTypeOrder[i].first) << "type " << i << " is " << narrow(d.name);
+        EXPECT_EQ(d.name, type_order[i].name) << "type " << i << " is " << narrow(d.name);
         EXPECT_TRUE(d.doc.empty()) << narrow(d.name);
         EXPECT_EQ(d.help_context, 0u) << narrow(d.name);
         TypeAttr attr(info.get());
-        EXPECT_EQ(attr->typekind, kTypeOrder[i].second) << narrow(d.name);
-        EXPECT_EQ(attr->wMajorVerNum, 1) << narrow(d.name);
+        EXPECT_EQ(attr->typekind, type_order[i].kind) << narrow(d.name);
+        EXPECT_EQ(attr->wMajorVerNum, type_order[i].major_version) << narrow(d.name);
         EXPECT_EQ(attr->wMinorVerNum, 0) << narrow(d.name);
     }
 }
 
-TEST_F(TypeLibrary, InterfacesAreHiddenDualNonextensibleWithTheirMembersInSlotOrder) {
-    const WORD interface_flags = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FOLEAUTOMATION;
-    for (const Interface& expected : kInterfaces) {
+// OrvaneLib's interfaces are hidden as well.
+TEST_P(TypeLibrary, InterfacesAreDualNonextensibleWithTheirMembersInSlotOrder) {
+    const WORD interface_flags = expected_library.interface_flags;
+    for (const Interface& expected : expected_library.interfaces) {
         SCOPED_TRACE(narrow(expected.name));
         com_ptr<ITypeInfo> dispatch = Type(expected.name);
         ASSERT_TRUE(dispatch);
@@ -288,7 +377,7 @@ TEST_F(TypeLibrary, InterfacesAreHiddenDualNonextensibleWithTheirMembersInSlotOr
         ASSERT_EQ(info->GetRefTypeOfImplType(0, &ref), S_OK);
         com_ptr<ITypeInfo> base;
         ASSERT_EQ(info->GetRefTypeInfo(ref, base.put()), S_OK);
-        EXPECT_EQ(origin_of(base.get()), "stdole 2.0 IDispatch");
+        EXPECT_EQ(OriginOf(base.get()), "stdole 2.0 IDispatch");
         Note(base.get());
 
         ASSERT_EQ(attr->cFuncs, expected.members.size());
@@ -341,8 +430,8 @@ TEST_F(TypeLibrary, InterfacesAreHiddenDualNonextensibleWithTheirMembersInSlotOr
     }
 }
 
-TEST_F(TypeLibrary, ClassesWithTheirDefaultInterfaceAndOnlyOneCreatable) {
-    for (const Class& expected : kClasses) {
+TEST_P(TypeLibrary, ClassesWithTheirDefaultInterfaceAndOnlyOneCreatable) {
+    for (const Class& expected : expected_library.classes) {
         SCOPED_TRACE(narrow(expected.name));
         com_ptr<ITypeInfo> info = Type(expected.name);
         ASSERT_TRUE(info);
@@ -350,22 +439,25 @@ TEST_F(TypeLibrary, ClassesWithTheirDefaultInterfaceAndOnlyOneCreatable) {
         EXPECT_EQ(attr->typekind, TKIND_COCLASS);
         EXPECT_EQ(attr->guid, expected.clsid);
         EXPECT_EQ(attr->wTypeFlags, expected.creatable ? TYPEFLAG_FCANCREATE : 0);
-        ASSERT_EQ(attr->cImplTypes, 1);
-        INT flags = 0;
-        ASSERT_EQ(info->GetImplTypeFlags(0, &flags), S_OK);
-        EXPECT_EQ(flags, IMPLTYPEFLAG_FDEFAULT);
-        HREFTYPE ref = 0;
-        ASSERT_EQ(info->GetRefTypeOfImplType(0, &ref), S_OK);
-        com_ptr<ITypeInfo> implemented;
-        ASSERT_EQ(info->GetRefTypeInfo(ref, implemented.put()), S_OK);
-        EXPECT_EQ(documentation_of(implemented.get()).name, expected.default_interface);
+        ASSERT_EQ(attr->cImplTypes, expected.implemented.size());
+        for (UINT i = 0; i < expected.implemented.size(); ++i) {
+            SCOPED_TRACE(narrow(expected.implemented[i].name));
+            INT flags = 0;
+            ASSERT_EQ(info->GetImplTypeFlags(i, &flags), S_OK);
+            EXPECT_EQ(flags, expected.implemented[i].flags);
+            HREFTYPE ref = 0;
+            ASSERT_EQ(info->GetRefTypeOfImplType(i, &ref), S_OK);
+            com_ptr<ITypeInfo> implemented;
+            ASSERT_EQ(info->GetRefTypeInfo(ref, implemented.put()), S_OK);
+            EXPECT_EQ(documentation_of(implemented.get()).name, expected.implemented[i].name);
+        }
     }
 }
 
-// The only types from outside are IDispatch and IEnumVARIANT, from the standard OLE Automation
-// library 2.0.
-TEST_F(TypeLibrary, ImportsIDispatchAndIEnumVariantOnly) {
-    for (const Interface& expected : kInterfaces) {
+// The only types from outside, reached from the interfaces' bases and parameters and from what
+// the classes implement, are the table's.
+TEST_P(TypeLibrary, ImportsOnlyTheTypesItNames) {
+    for (const Interface& expected : expected_library.interfaces) {
         com_ptr<ITypeInfo> dispatch = Type(expected.name);
         ASSERT_TRUE(dispatch);
         HREFTYPE ref = 0;
@@ -382,8 +474,22 @@ TEST_F(TypeLibrary, ImportsIDispatchAndIEnumVariantOnly) {
             for (SHORT p = 0; p < f->cParams; ++p) TypeText(info.get(), f->lprgelemdescParam[p].tdesc);
         }
     }
-    EXPECT_EQ(imported, (std::set<std::string>{"stdole 2.0 IDispatch", "stdole 2.0 IEnumVARIANT"}));
+    for (const Class& expected : expected_library.classes) {
+        com_ptr<ITypeInfo> info = Type(expected.name);
+        ASSERT_TRUE(info);
+        for (UINT i = 0; i < expected.implemented.size(); ++i) {
+            HREFTYPE ref = 0;
+            com_ptr<ITypeInfo> implemented;
+            ASSERT_EQ(info->GetRefTypeOfImplType(i, &ref), S_OK);
+            ASSERT_EQ(info->GetRefTypeInfo(ref, implemented.put()), S_OK);
+            Note(implemented.get());
+        }
+    }
+    EXPECT_EQ(imported, expected_library.imported);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltModules, TypeLibrary, ::testing::ValuesIn(kLibraries),
+                         [](const ::testing::TestParamInfo<Library>& info) { return info.param.test_name; });
 
 }  // namespace
 }  // namespace orvane
