@@ -1,6 +1,6 @@
 #pragma once
-// One template gives every class of the library its IUnknown, its IDispatch (served from the
-// type library) and ISupportErrorInfo, so that a class holds only its own members:
+// One template gives every class of the library its IUnknown, its IDispatch (answered from tables
+// read once from the type library) and ISupportErrorInfo, so that a class holds only its own members:
 //
 //     class CProperty final : public implements<CProperty, _CProperty> { ... };
 //
@@ -114,23 +114,16 @@ public:
         for (UINT i = 0; i < count; ++i) {
             if (!names[i]) return E_INVALIDARG;
         }
-        ITypeInfo* info = nullptr;
-        if (HRESULT hr = guarded(__uuidof(Default), [&] { info = interface_type_info(__uuidof(Default)).vtable.get(); });
-            FAILED(hr)) {
-            return hr;
-        }
-        return DispGetIDsOfNames(info, names, count, ids);
+        const DispatchTable* table = nullptr;
+        if (HRESULT hr = calls(table); FAILED(hr)) return hr;
+        return table->ids_of(names, count, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* exception, UINT* arg_error) override {
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-        ITypeInfo* info = nullptr;
-        if (HRESULT hr = guarded(__uuidof(Default), [&] { info = interface_type_info(__uuidof(Default)).vtable.get(); });
-            FAILED(hr)) {
-            return hr;
-        }
-        return invoke_by_type_info(info, static_cast<Default*>(this), member, flags, params, result,
-                                   exception, arg_error);
+        const DispatchTable* table = nullptr;
+        if (HRESULT hr = calls(table); FAILED(hr)) return hr;
+        return invoke(*table, static_cast<Default*>(this), member, flags, params, result, exception, arg_error);
     }
 
     // ISupportErrorInfo: every interface of the object reports rich errors.
@@ -153,6 +146,17 @@ protected:
     virtual ~implements() { module::object_destroyed(); }
 
 private:
+    // The default interface's dispatch table: looked up once, then read without a lock.
+    static HRESULT calls(const DispatchTable*& table) noexcept {
+        static std::atomic<const DispatchTable*> known{nullptr};
+        table = known.load(std::memory_order_acquire);
+        if (table) return S_OK;
+        return guarded(__uuidof(Default), [&] {
+            table = &interface_type_info(__uuidof(Default)).calls;
+            known.store(table, std::memory_order_release);
+        });
+    }
+
     void* find_interface(REFIID iid) noexcept {
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(Default)) {
             return static_cast<Default*>(this);

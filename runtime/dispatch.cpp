@@ -3,131 +3,13 @@
 #include "runtime/com_ptr.h"
 #include "runtime/variant.h"
 
-#include <deque>
-#include <memory>
-#include <vector>
-
 namespace orvane {
 
 namespace {
 
-struct FuncDescHolder {
-    ITypeInfo* info;
-    FUNCDESC* desc;
-    ~FuncDescHolder() {
-        if (desc) info->ReleaseFuncDesc(desc);
-    }
-};
-
-// The description of the member that a call with these flags reaches, or null.
-std::unique_ptr<FuncDescHolder> find_member(ITypeInfo* info, DISPID member, WORD flags) {
-    TYPEATTR* attr = nullptr;
-    if (FAILED(info->GetTypeAttr(&attr))) return nullptr;
-    WORD count = attr->cFuncs;
-    info->ReleaseTypeAttr(attr);
-    for (WORD i = 0; i < count; ++i) {
-        auto holder = std::make_unique<FuncDescHolder>(FuncDescHolder{info, nullptr});
-        if (FAILED(info->GetFuncDesc(i, &holder->desc))) continue;
-        if (holder->desc->memid == member && (holder->desc->invkind & flags)) return holder;
-    }
-    return nullptr;
-}
-
 bool is_missing(const VARIANTARG& arg) {
     return V_VT(&arg) == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND;
 }
-
-VARTYPE interface_pointer_type(ITypeInfo* info, const TYPEDESC& desc, IID* iid) {
-    com_ptr<ITypeInfo> target;
-    if (desc.vt != VT_USERDEFINED || FAILED(info->GetRefTypeInfo(desc.hreftype, target.put()))) {
-        return VT_EMPTY;
-    }
-    TYPEATTR* attr = nullptr;
-    if (FAILED(target->GetTypeAttr(&attr))) return VT_EMPTY;
-    *iid = attr->guid;
-    VARTYPE vt = attr->typekind == TKIND_DISPATCH ? VT_DISPATCH
-                 : attr->typekind == TKIND_INTERFACE ? ((attr->wTypeFlags & TYPEFLAG_FDUAL) ? VT_DISPATCH : VT_UNKNOWN)
-                                                     : VT_EMPTY;
-    target->ReleaseTypeAttr(attr);
-    return vt;
-}
-
-// Holds the converted arguments of one call for as long as the call runs.
-class ArgumentFixer {
-public:
-    ArgumentFixer(ITypeInfo* info, const FUNCDESC& desc) : info_(info), desc_(desc) {}
-
-    // Builds the arguments for the formal parameter `index` from what the caller passed (or
-    // null when it passed nothing). Returns false when no argument can be made.
-    bool fix(SHORT index, const VARIANTARG* given, VARIANTARG& out) {
-        const ELEMDESC& param = desc_.lprgelemdescParam[index];
-        const PARAMDESC& flags = param.paramdesc;
-        if (!given || is_missing(*given)) {
-            if ((flags.wParamFlags & PARAMFLAG_FHASDEFAULT) && flags.pparamdescex) {
-                out = owned(Variant(flags.pparamdescex->varDefaultValue));
-                return true;
-            }
-            if ((flags.wParamFlags & PARAMFLAG_FOPT) && param.tdesc.vt == VT_BSTR) {
-                out = owned(Variant::of_string(std::wstring_view()));
-                return true;
-            }
-            if (given) {
-                out = *given;
-                return true;
-            }
-            return false;
-        }
-        if (param.tdesc.vt == VT_PTR) return by_reference(*param.tdesc.lptdesc, *given, out);
-        // A by-value parameter: the platform converts, but only from the referenced value.
-        out = *given;
-        if (V_VT(given) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(given)) out = *V_VARIANTREF(given);
-        return true;
-    }
-
-private:
-    bool by_reference(const TYPEDESC& target, const VARIANTARG& given, VARIANTARG& out) {
-        VARTYPE vt = target.vt;
-        IID iid = IID_NULL;
-        if (vt == VT_PTR) vt = interface_pointer_type(info_, *target.lptdesc, &iid);
-        const bool is_interface = vt == VT_DISPATCH || vt == VT_UNKNOWN;
-        if (vt == VT_EMPTY || vt == VT_VARIANT || (!is_interface && V_VT(&given) == (VT_BYREF | vt))) {
-            out = given;
-            return true;
-        }
-        Variant value;
-        if (FAILED(VariantCopyInd(value.raw(), const_cast<VARIANTARG*>(&given)))) return false;
-        VARIANT* slot = keep(Variant()).raw();
-        if (is_interface) {
-            // An object goes over as the declared interface (nothing stays nothing); an object
-            // that refuses it is a type mismatch.
-            const VARTYPE given_vt = value.type();
-            IUnknown* object = nullptr;
-            if (given_vt == VT_DISPATCH || given_vt == VT_UNKNOWN) object = V_UNKNOWN(value.raw());
-            else if (given_vt != VT_EMPTY && given_vt != VT_NULL) return false;
-            V_VT(slot) = vt;
-            V_UNKNOWN(slot) = nullptr;
-            if (object && FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&V_UNKNOWN(slot))))) {
-                return false;
-            }
-        } else if (FAILED(VariantChangeType(slot, value.raw(), 0, vt))) {
-            return false;
-        }
-        V_VT(&out) = VT_BYREF | vt;
-        V_BYREF(&out) = &slot->lVal;  // every member of the value union starts here
-        return true;
-    }
-
-    VARIANTARG owned(Variant value) { return keep(std::move(value)).get(); }
-
-    Variant& keep(Variant value) {
-        kept_.push_back(std::move(value));
-        return kept_.back();
-    }
-
-    ITypeInfo* info_;
-    const FUNCDESC& desc_;
-    std::deque<Variant> kept_;  // stable addresses: by-reference arguments point into it
-};
 
 // A reference that points nowhere, directly or through the variant it refers to.
 bool is_dangling(const VARIANTARG& arg) {
@@ -152,12 +34,163 @@ HRESULT check_arguments(const DISPPARAMS& params, UINT* arg_error) {
     return S_OK;
 }
 
-SHORT formal_count(const FUNCDESC& desc) {
-    SHORT count = desc.cParams;
-    if (count > 0 && (desc.lprgelemdescParam[count - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)) --count;
-    if (desc.invkind & (INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF)) --count;  // the named value
-    return count;
+// What an omitted optional string without a recorded default arrives as. Never freed: the
+// automation runtime may be gone when the process ends.
+const VARIANT& empty_string() {
+    static const Variant& empty = *new Variant(Variant::of_string(std::wstring_view()));
+    return empty.get();
 }
+
+// The arguments of one call in the order the platform's dispatch takes them: a property put's
+// value first, then the parameters last-first, each as the member needs it. Temporaries live
+// here, on the caller's stack, for as long as the call runs.
+class CallArguments {
+public:
+    CallArguments(const Member& member, const DISPPARAMS& given) : member_(member), given_(given) {
+        for (VARIANTARG& arg : args_) VariantInit(&arg);
+    }
+
+    // On failure, answers the status and names the caller's argument at fault.
+    HRESULT arrange(UINT* arg_error) {
+        const UINT named = given_.cNamedArgs;
+        UINT positional = given_.cArgs - named;
+        const VARIANTARG* value = nullptr;
+        if (member_.takes_value) {
+            for (UINT j = 0; j < named && !value; ++j) {
+                if (given_.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) value = use(j);
+            }
+            // The value may also come unnamed, as the last argument.
+            if (!value && named == 0 && positional > 0) {
+                value = use(0);
+                --positional;
+            }
+            if (!value) return DISP_E_BADPARAMCOUNT;
+        }
+        for (UINT j = 0; j < named; ++j) {
+            if (member_.takes_value && given_.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) continue;
+            return blame(j, DISP_E_PARAMNOTFOUND, arg_error);
+        }
+        const UINT formal = static_cast<UINT>(member_.parameters.size());
+        if (positional > formal) return DISP_E_BADPARAMCOUNT;
+
+        count_ = formal + (value ? 1 : 0);
+        if (value) {
+            sources_[0] = source_;
+            by_value(*value, args_[0]);
+        }
+        for (UINT i = 0; i < formal; ++i) {
+            const UINT slot = count_ - 1 - i;
+            const UINT source = given_.cArgs - 1 - i;
+            sources_[slot] = i < positional ? source : unknown_source;
+            const VARIANTARG* arg = i < positional ? &given_.rgvarg[source] : nullptr;
+            if (HRESULT hr = place(member_.parameters[i], arg, slot); FAILED(hr)) {
+                return blame(sources_[slot], hr, arg_error);
+            }
+        }
+        return S_OK;
+    }
+
+    DISPPARAMS block() noexcept {
+        const bool value = member_.takes_value;
+        return DISPPARAMS{args_, value ? &put_ : nullptr, count_, value ? 1u : 0u};
+    }
+
+    // The caller's position of the argument at `index` in block(), or unknown_source.
+    UINT source_of(UINT index) const noexcept { return index < count_ ? sources_[index] : unknown_source; }
+
+    static constexpr UINT unknown_source = ~0u;
+
+private:
+    static constexpr size_t capacity = DispatchTable::max_parameters + 1;
+
+    const VARIANTARG* use(UINT index) {
+        source_ = index;
+        return &given_.rgvarg[index];
+    }
+
+    static HRESULT blame(UINT source, HRESULT hr, UINT* arg_error) {
+        if (arg_error && source != unknown_source) *arg_error = source;
+        return hr;
+    }
+
+    // A by-value argument: the platform converts it, but only from the referenced value.
+    static void by_value(const VARIANTARG& given, VARIANTARG& out) {
+        out = given;
+        if (V_VT(&given) == (VT_BYREF | VT_VARIANT)) out = *V_VARIANTREF(&given);
+    }
+
+    HRESULT place(const Parameter& parameter, const VARIANTARG* given, UINT slot) {
+        VARIANTARG& out = args_[slot];
+        if (!given || is_missing(*given)) {
+            const VARIANT* stand_in = nullptr;
+            if (parameter.default_value.type() != VT_EMPTY) stand_in = &parameter.default_value.get();
+            else if (parameter.optional && parameter.type == VT_BSTR) stand_in = &empty_string();
+            else if (!parameter.optional) return DISP_E_PARAMNOTFOUND;
+            if (!stand_in) {
+                V_VT(&out) = VT_ERROR;
+                V_ERROR(&out) = DISP_E_PARAMNOTFOUND;
+                return S_OK;
+            }
+            given = stand_in;
+        }
+        if (!parameter.by_reference) {
+            by_value(*given, out);
+            return S_OK;
+        }
+        return by_reference(parameter, *given, slot);
+    }
+
+    HRESULT by_reference(const Parameter& parameter, const VARIANTARG& given, UINT slot) {
+        VARIANTARG& out = args_[slot];
+        const VARTYPE vt = parameter.type;
+        const bool is_interface = vt == VT_DISPATCH || vt == VT_UNKNOWN;
+        if (V_VT(&given) == (VT_BYREF | vt) && !is_interface) {
+            out = given;
+            return S_OK;
+        }
+        // A variable holding a value of the declared type is passed as it is.
+        if (V_VT(&given) == (VT_BYREF | VT_VARIANT) && V_VT(V_VARIANTREF(&given)) == vt && !is_interface &&
+            vt != VT_VARIANT) {
+            V_VT(&out) = VT_BYREF | vt;
+            V_BYREF(&out) = &V_VARIANTREF(&given)->lVal;  // every member of the value union starts here
+            return S_OK;
+        }
+        VARIANT* temporary = temporaries_[slot].raw();
+        if (vt == VT_VARIANT) {
+            if (FAILED(VariantCopy(temporary, const_cast<VARIANTARG*>(&given)))) return DISP_E_TYPEMISMATCH;
+        } else {
+            Variant value;
+            if (FAILED(VariantCopyInd(value.raw(), const_cast<VARIANTARG*>(&given)))) return DISP_E_TYPEMISMATCH;
+            if (is_interface) {
+                // An object goes over as the declared interface (nothing stays nothing); an object
+                // that refuses it is a type mismatch.
+                IUnknown* object = nullptr;
+                if (value.type() == VT_DISPATCH || value.type() == VT_UNKNOWN) object = V_UNKNOWN(value.raw());
+                else if (value.type() != VT_EMPTY && value.type() != VT_NULL) return DISP_E_TYPEMISMATCH;
+                V_VT(temporary) = vt;
+                V_UNKNOWN(temporary) = nullptr;
+                if (object &&
+                    FAILED(object->QueryInterface(parameter.iid, reinterpret_cast<void**>(&V_UNKNOWN(temporary))))) {
+                    return DISP_E_TYPEMISMATCH;
+                }
+            } else if (FAILED(VariantChangeType(temporary, value.raw(), 0, vt))) {
+                return DISP_E_TYPEMISMATCH;
+            }
+        }
+        V_VT(&out) = VT_BYREF | vt;
+        V_BYREF(&out) = vt == VT_VARIANT ? static_cast<void*>(temporary) : &temporary->lVal;
+        return S_OK;
+    }
+
+    const Member& member_;
+    const DISPPARAMS& given_;
+    VARIANTARG args_[capacity];
+    Variant temporaries_[capacity];
+    UINT sources_[capacity] = {};
+    UINT source_ = unknown_source;
+    UINT count_ = 0;
+    DISPID put_ = DISPID_PROPERTYPUT;
+};
 
 HRESULT invoke_default_member(const VARIANT& object, DISPPARAMS* params, VARIANT* result,
                               EXCEPINFO* exception, UINT* arg_error) {
@@ -167,67 +200,45 @@ HRESULT invoke_default_member(const VARIANT& object, DISPPARAMS* params, VARIANT
                                        exception, arg_error);
 }
 
-HRESULT invoke_corrected(ITypeInfo* info, IUnknown* instance, DISPID member, WORD flags, DISPPARAMS* params,
-                         VARIANT* result, EXCEPINFO* exception, UINT* arg_error) noexcept {
-    try {
-        if (flags & DISPATCH_METHOD) flags |= DISPATCH_PROPERTYGET;
-        DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        if (!params) params = &none;
-        if (HRESULT hr = check_arguments(*params, arg_error); FAILED(hr)) return hr;
-        auto member_desc = find_member(info, member, flags);
-        if (!member_desc) {
-            return info->Invoke(instance, member, flags, params, result, exception, arg_error);
-        }
-        const FUNCDESC& desc = *member_desc->desc;
-        if (desc.invkind == INVOKE_PROPERTYGET) flags = DISPATCH_PROPERTYGET;
-        else if (desc.invkind == INVOKE_FUNC) flags = DISPATCH_METHOD;
+HRESULT invoke_corrected(const DispatchTable& calls, IUnknown* instance, DISPID id, WORD flags,
+                         DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    if (!params) params = &none;
+    if (HRESULT hr = check_arguments(*params, arg_error); FAILED(hr)) return hr;
+    if (flags & DISPATCH_METHOD) flags |= DISPATCH_PROPERTYGET;
+    const Member* member = calls.member(id, flags);
+    if (!member) return DISP_E_MEMBERNOTFOUND;
+    flags = static_cast<WORD>(member->kind);
 
-        const UINT named = params->cNamedArgs;
-        const UINT positional = params->cArgs - named;
-        const SHORT formal = formal_count(desc);
-
-        if (desc.invkind == INVOKE_PROPERTYGET && formal == 0 && positional > 0 && named == 0) {
-            Variant object;
-            DISPPARAMS empty = {nullptr, nullptr, 0, 0};
-            HRESULT hr = info->Invoke(instance, member, DISPATCH_PROPERTYGET, &empty, object.put(),
-                                      exception, arg_error);
-            if (FAILED(hr)) return hr;
-            return invoke_default_member(object.get(), params, result, exception, arg_error);
-        }
-        if (positional > static_cast<UINT>(formal)) {
-            // A property put may pass its value as the last positional argument, unnamed.
-            const bool unnamed_value = (desc.invkind & (INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF)) && named == 0 &&
-                                       positional == static_cast<UINT>(formal) + 1;
-            if (!unnamed_value) return DISP_E_BADPARAMCOUNT;
-            return info->Invoke(instance, member, flags, params, result, exception, arg_error);
-        }
-
-        // Arguments come last-first after the named ones; build them left to right, then reverse.
-        ArgumentFixer fixer(info, desc);
-        std::vector<VARIANTARG> ordered(formal);
-        for (SHORT i = 0; i < formal; ++i) {
-            const VARIANTARG* given =
-                static_cast<UINT>(i) < positional ? &params->rgvarg[params->cArgs - 1 - i] : nullptr;
-            if (!fixer.fix(i, given, ordered[i])) {
-                if (arg_error) *arg_error = params->cArgs - 1 - i;
-                return given ? DISP_E_TYPEMISMATCH : DISP_E_PARAMNOTFOUND;
-            }
-        }
-        std::vector<VARIANTARG> args(params->rgvarg, params->rgvarg + named);
-        args.insert(args.end(), ordered.rbegin(), ordered.rend());
-        DISPPARAMS fixed = {args.data(), params->rgdispidNamedArgs, static_cast<UINT>(args.size()), named};
-        return info->Invoke(instance, member, flags, &fixed, result, exception, arg_error);
-    } catch (...) {
-        return E_OUTOFMEMORY;
+    if (member->kind == INVOKE_PROPERTYGET && member->parameters.empty() && params->cArgs > 0 &&
+        params->cNamedArgs == 0) {
+        Variant object;
+        DISPPARAMS empty = {nullptr, nullptr, 0, 0};
+        HRESULT hr = calls.type_info()->Invoke(instance, id, flags, &empty, object.put(), exception, arg_error);
+        if (FAILED(hr)) return hr;
+        return invoke_default_member(object.get(), params, result, exception, arg_error);
     }
+
+    CallArguments arguments(*member, *params);
+    if (HRESULT hr = arguments.arrange(arg_error); FAILED(hr)) return hr;
+    DISPPARAMS block = arguments.block();
+    UINT blamed = CallArguments::unknown_source;
+    HRESULT hr = calls.type_info()->Invoke(instance, id, flags, &block, result, exception, &blamed);
+    if (FAILED(hr) && arg_error && arguments.source_of(blamed) != CallArguments::unknown_source) {
+        *arg_error = arguments.source_of(blamed);
+    }
+    return hr;
 }
 
 }  // namespace
 
-HRESULT invoke_by_type_info(ITypeInfo* info, IUnknown* instance, DISPID member, WORD flags,
-                            DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                            UINT* arg_error) noexcept {
-    HRESULT hr = invoke_corrected(info, instance, member, flags, params, result, exception, arg_error);
+HRESULT invoke(const DispatchTable& calls, IUnknown* instance, DISPID member, WORD flags, DISPPARAMS* params,
+               VARIANT* result, EXCEPINFO* exception, UINT* arg_error) noexcept {
+    HRESULT hr = E_OUTOFMEMORY;
+    try {
+        hr = invoke_corrected(calls, instance, member, flags, params, result, exception, arg_error);
+    } catch (...) {
+    }
     // A failed call hands out no result (the platform leaves a typed null in it).
     if (FAILED(hr) && result) VariantClear(result);
     return hr;

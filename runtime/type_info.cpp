@@ -63,7 +63,8 @@ com_ptr<ITypeLib> module_type_library() {
 }
 
 const InterfaceTypeInfo& interface_type_info(REFIID iid) {
-    // Type descriptions never change while the module runs, so each is looked up once.
+    // Type descriptions never change while the module runs, so each is looked up, and its
+    // dispatch table built, once.
     // The table is never destroyed: releasing type information while the module detaches from
     // the process could call into a library that is already gone.
     static std::mutex lock;
@@ -75,8 +76,7 @@ const InterfaceTypeInfo& interface_type_info(REFIID iid) {
     HRESULT hr = module_type_library()->GetTypeInfoOfGuid(iid, info.put());
     if (hr == TYPE_E_ELEMENTNOTFOUND) hr = registered_library_of(iid)->GetTypeInfoOfGuid(iid, info.put());
     check(hr);
-    com_ptr<ITypeInfo> vtable = vtable_description(info);
-    return known.emplace(iid, InterfaceTypeInfo{info, vtable}).first->second;
+    return known.emplace(iid, InterfaceTypeInfo{info, DispatchTable(vtable_description(info))}).first->second;
 }
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 // or for an interface that another module describes, from that module's registered library.
 
 #include "runtime/com_ptr.h"
+#include "runtime/dispatch_table.h"
 
 #include <oaidl.h>
 
@@ -10,7 +11,7 @@ namespace orvane {
 
 struct InterfaceTypeInfo {
     com_ptr<ITypeInfo> dispatch;  // what GetTypeInfo hands out (the dispatch view of a dual interface)
-    com_ptr<ITypeInfo> vtable;    // what Invoke calls through (TKIND_INTERFACE)
+    DispatchTable calls;          // what GetIDsOfNames and Invoke answer from (read from the vtable's description)
 };
 
 // Raises the platform's error when no type library describes the interface.

@@ -303,6 +303,42 @@ TEST_F(LateBound, NameLookupFindsThePublicMembersOnly) {
     }
 }
 
+// Names after the first are the member's parameters, answered by position; lookup ignores case.
+TEST_F(LateBound, NameLookupAnswersParametersByPosition) {
+    IDispatch* root = Root();
+    constexpr DISPID kUnknown = DISPID_UNKNOWN;
+    const struct {
+        std::vector<const wchar_t*> names;
+        HRESULT status;
+        std::vector<DISPID> ids;
+    } cases[] = {
+        {{L"AddProperty", L"strName", L"strValue"}, S_OK, {0x6003000F, 0, 1}},
+        {{L"addproperty", L"STRVALUE"}, S_OK, {0x6003000F, 1}},
+        {{L"SubPropGroup", L"bCreate", L"strSub"}, S_OK, {0x6803000A, 1, 0}},
+        {{L"getNamedProp", L"default", L"Name"}, S_OK, {0x60030015, 1, 0}},
+        {{L"RemoveProperty", L"index"}, S_OK, {0x60030010, 0}},
+        {{L"AddProperty", L"strName", L"strNam"}, DISP_E_UNKNOWNNAME, {0x6003000F, 0, kUnknown}},
+        {{L"AddProperty", L"strValue", L"strValues", L"strName"}, DISP_E_UNKNOWNNAME, {0x6003000F, 1, kUnknown, 0}},
+        {{L"Value", L"strName"}, DISP_E_UNKNOWNNAME, {0x6803000D, kUnknown}},
+        {{L"Nope", L"strName"}, DISP_E_UNKNOWNNAME, {kUnknown, kUnknown}},
+        {{L"Nam"}, DISP_E_UNKNOWNNAME, {kUnknown}},
+        {{L"Names"}, DISP_E_UNKNOWNNAME, {kUnknown}},
+        {{L""}, DISP_E_UNKNOWNNAME, {kUnknown}},
+        {{L"nAmE"}, S_OK, {0x6803000E}},
+    };
+    for (const auto& c : cases) {
+        const std::string what(c.names[0], c.names[0] + wcslen(c.names[0]));
+        std::vector<LPOLESTR> names;
+        for (const wchar_t* name : c.names) names.push_back(const_cast<LPOLESTR>(name));
+        std::vector<DISPID> ids(names.size(), 12345);
+        EXPECT_EQ(root->GetIDsOfNames(IID_NULL, names.data(), static_cast<UINT>(names.size()), LOCALE_USER_DEFAULT,
+                                      ids.data()),
+                  c.status)
+            << what;
+        EXPECT_EQ(ids, c.ids) << what;
+    }
+}
+
 // The platform's name lookup also knows the inherited IUnknown and IDispatch members; calling
 // them by name must not reach them (a script calling Release would free the object under it).
 TEST_F(LateBound, InheritedMembersCannotBeCalledByName) {
