@@ -1,12 +1,14 @@
 #pragma once
-// Shared helpers of the collection tests: a registry loaded from XML text, calls made through
-// the interface slots (status plus the thread's error text), and variants built by type.
+// Shared helpers of the collection tests: a registry loaded from XML text, and the names and
+// nodes the tests read back (outcomes, variants and text come from tests/support).
 
 #include "collections/properties.h"
 #include "collections/property_groups.h"
 #include "store/property.h"
 #include "store/property_group.h"
 #include "store/registry.h"
+#include "tests/support/outcome.h"
+#include "tests/support/text.h"
 #include "tests/support/variants.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +28,6 @@ inline Loaded load(const wchar_t* xml) {
     EXPECT_TRUE(loaded.registry->LoadXML(text.get())) << "the fixture document does not parse";
     loaded.root = loaded.registry->Root();
     return loaded;
-}
-
-// What a call through an interface slot answered: its status and the description of the
-// thread's error object (empty when it left none).
-struct Outcome {
-    HRESULT status;
-    std::wstring description;
-};
-
-template <typename Call>
-Outcome through_interface(Call&& call) {
-    SetErrorInfo(0, nullptr);
-    Outcome outcome{call(), L""};
-    com_ptr<IErrorInfo> info;
-    if (FAILED(outcome.status) && GetErrorInfo(0, info.put()) == S_OK) {
-        Bstr description;
-        info->GetDescription(description.put());
-        outcome.description = description.view();
-    }
-    return outcome;
 }
 
 inline Bstr name_of(_CProperty* property) {

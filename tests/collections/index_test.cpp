@@ -15,9 +15,10 @@ using namespace orvane::testing;
 
 constexpr wchar_t kDocument[] = L"<Root x='0' y='1' z='2'><x/><y/><z/></Root>";
 
-// NotAPosition: a string of digits is a name to the properties (which has no such attribute) and
-// a pattern to the sub-groups (where the selection language refuses a number, with its own error).
-enum class Expect { SubscriptOutOfRange, Nothing, Found, NotAPosition };
+// NotAPosition: a string of digits is a name to the properties (which has no such attribute:
+// Nothing) and a pattern to the sub-groups (where the selection language refuses a number with
+// its own error: DomError).
+enum class Expect { SubscriptOutOfRange, Nothing, Found, NotAPosition, DomError };
 
 struct IndexCase {
     const char* what;
@@ -170,10 +171,12 @@ void run_table(const com_ptr<Collection>& bound, const com_ptr<Collection>& unbo
                 EXPECT_EQ(outcome.description, L"Subscript out of range");
                 EXPECT_EQ(found, L"<none>");
                 break;
-            case Expect::NotAPosition:
-                EXPECT_TRUE(FAILED(outcome.status));
-                EXPECT_NE(HRESULT_FACILITY(outcome.status), FACILITY_CONTROL) << "the DOM's error, not one of ours";
+            case Expect::DomError:
+                expect_dom_error(outcome);
                 EXPECT_EQ(found, L"<none>");
+                break;
+            case Expect::NotAPosition:
+                ADD_FAILURE() << "the collection's meaning of digits was not resolved";
                 break;
         }
         // A collection bound to nothing fails on its first DOM call, with "object not set": an
@@ -192,7 +195,7 @@ TEST(IndexRule, PropertiesItemClassifiesTheIndexByItsType) {
 
 TEST(IndexRule, PropertyGroupsItemClassifiesTheIndexByItsType) {
     Loaded doc = load(kDocument);
-    run_table(doc.root->PropertyGroups(), make<CPropertyGroups>(), Expect::NotAPosition);
+    run_table(doc.root->PropertyGroups(), make<CPropertyGroups>(), Expect::DomError);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(PropertyGroups, PositionsLeaveOutTheValueTextNode) {
         {L"<Root><a/><b/>v</Root>", 2, {L"a", L"b", L"9", L"<none>"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "document " << std::string(c.xml, c.xml + wcslen(c.xml)));
+        SCOPED_TRACE(::testing::Message() << "document " << narrow(c.xml));
         Loaded doc = load(c.xml);
         com_ptr<CPropertyGroups> groups = doc.root->PropertyGroups();
         EXPECT_EQ(groups->Count(), c.count);
@@ -99,7 +99,7 @@ TEST(PropertyGroups, StringIndexIsASelectionPatternFromTheElement) {
     Loaded doc = load(L"<Root><a x='1'>t<!--c--><b><c/></b><b/></a></Root>");
     com_ptr<CPropertyGroups> groups = doc.root->PropertyGroups()->Item(long_variant(0).get())->PropertyGroups();
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "pattern " << std::string(c.pattern, c.pattern + wcslen(c.pattern)));
+        SCOPED_TRACE(::testing::Message() << "pattern " << narrow(c.pattern));
         Bstr found;
         Outcome outcome = item(groups, string_variant(c.pattern), &found);
         if (std::wstring_view(c.found) == L"13") {
@@ -118,9 +118,8 @@ TEST(PropertyGroups, IllFormedPatternPassesTheDomErrorOn) {
     // Patterns that crash the DOM's default selection language; here they are ordinary errors.
     const wchar_t* patterns[] = {L"", L"@", L"a[", L"a/@", L"a/", L"t/"};
     for (const wchar_t* pattern : patterns) {
-        Outcome outcome = item(groups, string_variant(pattern));
-        EXPECT_TRUE(FAILED(outcome.status)) << "pattern " << std::string(pattern, pattern + wcslen(pattern));
-        EXPECT_NE(HRESULT_FACILITY(outcome.status), FACILITY_CONTROL) << "the DOM's own error, not one of ours";
+        SCOPED_TRACE("pattern " + narrow(pattern));
+        expect_dom_error(item(groups, string_variant(pattern)));
     }
     Variant null_string;
     V_VT(null_string.raw()) = VT_BSTR;

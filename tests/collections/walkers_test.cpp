@@ -37,7 +37,7 @@ std::wstring steps(const com_ptr<IVariantWalker>& walker, int count) {
         VARIANT_BOOL more = VARIANT_TRUE;
         HRESULT hr = walker->More(v.raw(), &more);
         if (FAILED(hr)) {
-            spelled += HRESULT_FACILITY(hr) == FACILITY_CONTROL ? L"E" + std::to_wstring(HRESULT_CODE(hr)) : L"DOM";
+            spelled += is_dom_error(hr) ? L"DOM" : L"E" + std::to_wstring(HRESULT_CODE(hr));
             if (name_of_element(v.get()) != L"untouched") spelled += L"(v changed)";
         } else if (more == VARIANT_TRUE) {
             spelled += name_of_element(v.get());
@@ -142,7 +142,7 @@ TEST(Walker, ChildThatIsNoElementStopsTheGroupWalkerWhereItIs) {
         L"<Root><a/>text<b/></Root>",
     };
     for (const wchar_t* xml : documents) {
-        SCOPED_TRACE(::testing::Message() << std::string(xml, xml + wcslen(xml)));
+        SCOPED_TRACE(narrow(xml));
         Loaded doc = load(xml);
         com_ptr<IVariantWalker> walker = group_walker(doc);
         EXPECT_EQ(steps(walker, 3), L"a E13 E13 ") << "a failing More leaves the position where it is";

@@ -4,7 +4,6 @@
 
 #include "fixture.h"
 
-#include <initializer_list>
 
 namespace orvane {
 namespace {
@@ -61,24 +60,8 @@ com_ptr<CPropertyGroup> sub(const com_ptr<CPropertyGroup>& group, const wchar_t*
     return group->SubPropGroup(Bstr(path).get(), false);
 }
 
-// A member called with a name that it refuses: the expected outcome, and the document unchanged.
-struct NameRefusal {
-    const char* what;
-    const wchar_t* name;  // null: a null string
-    Outcome expected;
-};
-
-template <typename Call>
-void expect_refusals(const wchar_t* xml, std::initializer_list<NameRefusal> cases, Call call) {
-    for (const NameRefusal& c : cases) {
-        SCOPED_TRACE(c.what);
-        Loaded doc = load(xml);
-        const std::wstring before = saved(doc);
-        Bstr name = c.name ? Bstr(c.name) : Bstr();
-        expect_outcome(call(doc.root, name.get()), c.expected);
-        EXPECT_EQ(saved(doc), before);
-    }
-}
+// A name in a table of refusals; null stands for a null string.
+Bstr name_or_null(const wchar_t* name) { return name ? Bstr(name) : Bstr(); }
 
 TEST(AddProperty, AddsAnAttributeWhoseViewWritesThrough) {
     Loaded doc = load(L"<g a='1'><s/>gv</g>");
@@ -96,7 +79,7 @@ TEST(AddProperty, AddsAnAttributeWhoseViewWritesThrough) {
 }
 
 TEST(AddProperty, RefusesBeforeAnyChange) {
-    expect_refusals(L"<g a='1' e=''>gv</g>",
+    expect_refusals<const wchar_t*>(Document{L"<g a='1' e=''>gv</g>"},
                     {
                         {"empty name", L"", numbered(ErrorNumber::SubscriptOutOfRange)},
                         {"null name", nullptr, numbered(ErrorNumber::SubscriptOutOfRange)},
@@ -107,8 +90,8 @@ TEST(AddProperty, RefusesBeforeAnyChange) {
                         {"name of digits", L"0", bad_name(L"attribute", L"0")},
                         {"two prefixes", L"p:q:r", bad_name(L"attribute", L"p:q:r")},
                     },
-                    [](const com_ptr<CPropertyGroup>& group, BSTR name) {
-                        return add_property(group, name, Bstr(L"new").get());
+                    [](Loaded& doc, const wchar_t* name) {
+                        return add_property(doc.root, name_or_null(name).get(), Bstr(L"new").get());
                     });
 }
 
@@ -136,11 +119,7 @@ TEST(RemoveProperty, SelectsByPositionOrNameThroughTheCollection) {
 }
 
 TEST(RemoveProperty, RefusesBeforeAnyChange) {
-    const struct {
-        const char* what;
-        Variant index;
-        Outcome expected;
-    } cases[] = {
+    expect_refusals<Variant>(Document{L"<g a='1' b='2'>gv</g>"}, {
         {"Empty", Variant(), numbered(ErrorNumber::SubscriptOutOfRange)},
         {"Null", null_variant(), numbered(ErrorNumber::SubscriptOutOfRange)},
         {"whole floating-point number", double_variant(1.0), numbered(ErrorNumber::SubscriptOutOfRange)},
@@ -148,13 +127,7 @@ TEST(RemoveProperty, RefusesBeforeAnyChange) {
         {"digits are a name, not a position", Variant::of_string(L"0"), numbered(ErrorNumber::ObjectNotSet)},
         {"position after the last", long_variant(2), numbered(ErrorNumber::ObjectNotSet)},
         {"negative position", long_variant(-1), numbered(ErrorNumber::ObjectNotSet)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Loaded doc = load(L"<g a='1' b='2'>gv</g>");
-        expect_outcome(remove_property(doc.root, c.index), c.expected);
-        EXPECT_EQ(saved(doc), L"<g a=\"1\" b=\"2\">gv</g>");
-    }
+    }, [](Loaded& doc, const Variant& index) { return remove_property(doc.root, index); });
 }
 
 TEST(RemoveProperty, AViewOfTheRemovedPropertyWorksOnTheDetachedAttribute) {
@@ -205,7 +178,7 @@ TEST(AddPropertyGroup, GoesBeforeAnEmptyValueTextThatBindingAppended) {
 }
 
 TEST(AddPropertyGroup, RefusesBeforeAnyChange) {
-    expect_refusals(L"<g x='1'><a><b>bv</b>av</a>gv</g>",
+    expect_refusals<const wchar_t*>(Document{L"<g x='1'><a><b>bv</b>av</a>gv</g>"},
                     {
                         {"empty name", L"", numbered(ErrorNumber::InvalidProcedureCall)},
                         {"null name", nullptr, numbered(ErrorNumber::InvalidProcedureCall)},
@@ -220,8 +193,8 @@ TEST(AddPropertyGroup, RefusesBeforeAnyChange) {
                         {"missing attribute", L"@y", bad_name(L"element", L"@y")},
                         {"lone surrogate", L"a\xD800" L"b", bad_name(L"element", L"a\xD800" L"b")},
                     },
-                    [](const com_ptr<CPropertyGroup>& group, BSTR name) {
-                        return add_group(group, name, Bstr(L"v").get());
+                    [](Loaded& doc, const wchar_t* name) {
+                        return add_group(doc.root, name_or_null(name).get(), Bstr(L"v").get());
                     });
 }
 
@@ -262,12 +235,7 @@ TEST(RemovePropertyGroup, SelectsThroughTheCollection) {
 }
 
 TEST(RemovePropertyGroup, RefusesBeforeAnyChange) {
-    const Outcome dom_error{E_FAIL, L"<the DOM's own>"};
-    const struct {
-        const char* what;
-        Variant index;
-        Outcome expected;
-    } cases[] = {
+    expect_refusals<Variant>(Document{L"<g><a><c>cv</c>av</a><b x='1'>bv</b><a>a2</a>gv</g>"}, {
         {"position of the value text", long_variant(3), numbered(ErrorNumber::SubscriptOutOfRange)},
         {"Empty", Variant(), numbered(ErrorNumber::SubscriptOutOfRange)},
         {"Null", null_variant(), numbered(ErrorNumber::SubscriptOutOfRange)},
@@ -276,22 +244,9 @@ TEST(RemovePropertyGroup, RefusesBeforeAnyChange) {
         {"position after the last", long_variant(4), numbered(ErrorNumber::ObjectNotSet)},
         {"attribute", Variant::of_string(L"b/@x"), numbered(ErrorNumber::TypeMismatch)},
         {"text", Variant::of_string(L"text()"), numbered(ErrorNumber::TypeMismatch)},
-        {"grandchild", Variant::of_string(L"a/c"), dom_error},
-        {"invalid pattern", Variant::of_string(L"a["), dom_error},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Loaded doc = load(L"<g><a><c>cv</c>av</a><b x='1'>bv</b><a>a2</a>gv</g>");
-        const std::wstring before = saved(doc);
-        Outcome outcome = remove_group(doc.root, c.index);
-        if (c.expected.description == dom_error.description) {
-            EXPECT_TRUE(FAILED(outcome.status));
-            EXPECT_NE(HRESULT_FACILITY(outcome.status), FACILITY_CONTROL) << "the DOM's error, passed on";
-        } else {
-            expect_outcome(outcome, c.expected);
-        }
-        EXPECT_EQ(saved(doc), before);
-    }
+        {"grandchild", Variant::of_string(L"a/c"), dom_error()},
+        {"invalid pattern", Variant::of_string(L"a["), dom_error()},
+    }, [](Loaded& doc, const Variant& index) { return remove_group(doc.root, index); });
 }
 
 TEST(RemovePropertyGroup, AViewOfTheRemovedGroupWorksOnTheDetachedElement) {
@@ -418,7 +373,7 @@ TEST(GetNamedProp, ReadsOrStoresTheDefault) {
 }
 
 TEST(GetNamedProp, PassesOnOnlyTheErrorsOfStoringTheDefault) {
-    expect_refusals(L"<g a='x'>gv</g>",
+    expect_refusals<const wchar_t*>(Document{L"<g a='x'>gv</g>"},
                     {
                         {"empty name", L"", numbered(ErrorNumber::SubscriptOutOfRange)},
                         {"null name", nullptr, numbered(ErrorNumber::SubscriptOutOfRange)},
@@ -426,9 +381,9 @@ TEST(GetNamedProp, PassesOnOnlyTheErrorsOfStoringTheDefault) {
                         {"name of digits", L"0", bad_name(L"attribute", L"0")},
                         {"name with a space", L"a b", bad_name(L"attribute", L"a b")},
                     },
-                    [](const com_ptr<CPropertyGroup>& group, BSTR name) {
+                    [](Loaded& doc, const wchar_t* name) {
                         Bstr value(L"untouched");
-                        Outcome outcome = named_prop(group, name, Bstr(L"d").get(), &value);
+                        Outcome outcome = named_prop(doc.root, name_or_null(name).get(), Bstr(L"d").get(), &value);
                         EXPECT_EQ(value, L"") << "a failing call answers no value";
                         return outcome;
                     });

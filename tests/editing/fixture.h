@@ -1,9 +1,10 @@
 #pragma once
 // Shared by the editing and path tests, on top of the collection tests' helpers (a registry
-// loaded from XML text, calls through the interface slots with their status and error text):
-// the document as Save writes it and as it reads back, and the outcomes clients are promised.
+// loaded from XML text): the document as Save writes it and as it reads back, and a fresh
+// document for each refused call.
 
 #include "tests/collections/fixture.h"
+#include "tests/support/refusals.h"
 
 #include <cstdio>
 #include <string>
@@ -54,28 +55,14 @@ inline std::wstring reloaded(const com_ptr<COrvane>& registry) {
     return read ? saved(reader) : L"<unreadable>";
 }
 
-// The outcome a numbered error gives: its status and the standard text.
-inline Outcome numbered(ErrorNumber number) { return {hresult_of(number), std::wstring(description_of(number))}; }
-
-// The outcome of a name that the DOM adapter refuses.
-inline Outcome bad_name(const std::wstring& kind, const std::wstring& name) {
-    return {E_FAIL, L"\"" + name + L"\" is not a valid " + kind + L" name"};
-}
-
-inline Outcome succeeded() { return {S_OK, L""}; }
-
-inline void expect_outcome(const Outcome& actual, const Outcome& expected) {
-    EXPECT_EQ(actual.status, expected.status);
-    EXPECT_EQ(actual.description, expected.description);
-}
+// The subject of a table of refusals (tests/support/refusals.h): a registry loaded from `xml`,
+// which a refused call must leave as Save writes it.
+struct Document {
+    const wchar_t* xml;
+    Loaded fresh() const { return load(xml); }
+    std::wstring state(const Loaded& doc) const { return saved(doc); }
+};
 
 inline _CPropertyGroup* slots(const com_ptr<CPropertyGroup>& group) { return group.get(); }
-
-inline std::string narrow(const std::wstring& text) {
-    std::string result(text.size() * 4 + 1, '\0');
-    result.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                                      static_cast<int>(result.size()), nullptr, nullptr));
-    return result;
-}
 
 }  // namespace orvane::testing

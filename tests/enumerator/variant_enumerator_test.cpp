@@ -3,6 +3,7 @@
 
 #include "enumerator/variant_enumerator.h"
 #include "runtime/variant.h"
+#include "tests/support/outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 namespace orvane {
 namespace {
+
+using testing::ThreadError;
+using testing::take_thread_error;
 
 constexpr HRESULT kWalkerFailure = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x201);
 
@@ -95,11 +99,8 @@ std::wstring next(const com_ptr<IEnumVARIANT>& enumerator, ULONG count) {
 }
 
 std::wstring thread_error_description() {
-    com_ptr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.put()) != S_OK) return L"<none>";
-    Bstr description;
-    info->GetDescription(description.put());
-    return std::wstring(description.view());
+    ThreadError error = take_thread_error();
+    return error.present ? error.description : L"<none>";
 }
 
 class VariantEnumeratorTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // omitted optional arguments, variables passed by reference, arguments of a property get going to
 // its result's default member, and names that are not on the interface.
 #include "tests/support/late_binding.h"
+#include "tests/support/text.h"
 
 #include "runtime/errors.h"
 #include "store/registry.h"
@@ -16,7 +17,6 @@ using namespace orvane::testing;
 namespace {
 
 using client::invoke;
-using client::Outcome;
 
 constexpr WORD kGet = DISPATCH_PROPERTYGET;
 constexpr WORD kMethod = DISPATCH_METHOD;
@@ -76,8 +76,8 @@ TEST_F(LateBound, AMethodCallReachesAPropertyGet) {
     };
     for (const auto& c : cases) {
         Outcome outcome = invoke(c.object, c.member, kMethod, c.args);
-        EXPECT_EQ(outcome.hr, S_OK) << std::string(c.member, c.member + wcslen(c.member));
-        EXPECT_EQ(outcome.result.type(), c.type) << std::string(c.member, c.member + wcslen(c.member));
+        EXPECT_EQ(outcome.status, S_OK) << narrow(c.member);
+        EXPECT_EQ(outcome.result.type(), c.type) << narrow(c.member);
     }
     EXPECT_EQ(invoke(root, L"Value", kMethod).text(), L"w");
     EXPECT_EQ(invoke(properties, DISPID_NEWENUM, kMethod).result.type(), VT_UNKNOWN);
@@ -298,7 +298,7 @@ TEST_F(LateBound, NameLookupFindsThePublicMembersOnly) {
         for (const wchar_t* name : internal) {
             HRESULT status = S_OK;
             client::dispid_of(o.object, name, &status);
-            EXPECT_EQ(status, DISP_E_UNKNOWNNAME) << o.what << " finds " << std::string(name, name + wcslen(name));
+            EXPECT_EQ(status, DISP_E_UNKNOWNNAME) << o.what << " finds " << narrow(name);
         }
     }
 }
@@ -347,9 +347,9 @@ TEST_F(LateBound, InheritedMembersCannotBeCalledByName) {
         root->AddRef();
         const ULONG before = root->Release();
         Outcome outcome = invoke(root, name, kMethod);
-        EXPECT_EQ(outcome.hr, DISP_E_MEMBERNOTFOUND) << std::string(name, name + wcslen(name));
+        EXPECT_EQ(outcome.status, DISP_E_MEMBERNOTFOUND) << narrow(name);
         root->AddRef();
-        EXPECT_EQ(root->Release(), before) << std::string(name, name + wcslen(name));
+        EXPECT_EQ(root->Release(), before) << narrow(name);
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(LateBound, ExtraPositionalArgumentsAreABadParameterCount) {
     for (const auto& c : cases) {
         const std::string what(c.member, c.member + wcslen(c.member));
         Outcome outcome = invoke(c.object, c.member, c.flags, c.args);
-        EXPECT_EQ(outcome.hr, DISP_E_BADPARAMCOUNT) << what << " with " << c.args.size();
+        EXPECT_EQ(outcome.status, DISP_E_BADPARAMCOUNT) << what << " with " << c.args.size();
         EXPECT_EQ(outcome.result.type(), VT_EMPTY) << what;
     }
     EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -425,7 +425,7 @@ TEST_F(LateBound, MalformedCallsAreRefused) {
         {"more named arguments than arguments", {args, named, 1, 2}},
     };
     for (auto block : blocks) {
-        EXPECT_EQ(client::invoke_with(root, add_property, kMethod, &block.params).hr, E_INVALIDARG) << block.what;
+        EXPECT_EQ(client::invoke_with(root, add_property, kMethod, &block.params).status, E_INVALIDARG) << block.what;
     }
 
     LPOLESTR names[] = {const_cast<LPOLESTR>(L"AddProperty"), nullptr};
@@ -482,7 +482,7 @@ TEST_F(LateBound, NullReferencesAreTypeMismatches) {
             std::vector<Variant> args = m.before;
             args.push_back(reference);
             Outcome outcome = invoke(m.object, m.member, m.flags, args);
-            EXPECT_EQ(outcome.hr, DISP_E_TYPEMISMATCH) << what << " type " << reference.type();
+            EXPECT_EQ(outcome.status, DISP_E_TYPEMISMATCH) << what << " type " << reference.type();
             EXPECT_EQ(outcome.arg_error, 0u) << what;
             EXPECT_EQ(outcome.result.type(), VT_EMPTY) << what;
         }

@@ -20,25 +20,6 @@ namespace {
 
 using client::invoke;
 
-// The thread's error object, taken (and so cleared) as a client takes it after a failed call.
-struct ThreadError {
-    bool present = false;
-    std::wstring description;
-    GUID guid = GUID_NULL;
-};
-
-ThreadError take_thread_error() {
-    ThreadError error;
-    com_ptr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.put()) != S_OK || !info) return error;
-    error.present = true;
-    Bstr description;
-    info->GetDescription(description.put());
-    error.description = description.view();
-    info->GetGUID(&error.guid);
-    return error;
-}
-
 constexpr HRESULT control_error(unsigned number) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number); }
 
 const struct {
@@ -112,7 +93,7 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
     const struct {
         const char* what;
         const wchar_t* xml;
-        std::function<client::Outcome(IDispatch* root)> call;
+        std::function<Outcome(IDispatch* root)> call;
         unsigned number;
     } cases[] = {
         {"AddPropertyGroup with an empty name", L"<r/>",
@@ -121,7 +102,7 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
          [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {string_variant(L"")}); }, 9},
         {"Properties.Item(Empty)", L"<r a='1'/>",
          [](IDispatch* root) {
-             client::Outcome properties = invoke(root, L"Properties", DISPATCH_PROPERTYGET);
+             Outcome properties = invoke(root, L"Properties", DISPATCH_PROPERTYGET);
              return invoke(properties.object(), L"Item", DISPATCH_PROPERTYGET, {Variant()});
          },
          9},
@@ -131,7 +112,7 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
          [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {string_variant(L"a")}); }, 457},
         {"PropertyGroups.Item of a comment", L"<r><!--c--><a/></r>",
          [](IDispatch* root) {
-             client::Outcome groups = invoke(root, L"PropertyGroups", DISPATCH_PROPERTYGET);
+             Outcome groups = invoke(root, L"PropertyGroups", DISPATCH_PROPERTYGET);
              return invoke(groups.object(), L"Item", DISPATCH_PROPERTYGET, {long_variant(0)});
          },
          13},
@@ -143,8 +124,8 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
     };
     for (const auto& c : cases) {
         LoadedRegistry document(c.xml);
-        client::Outcome outcome = c.call(document.Root());
-        EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION) << c.what;
+        Outcome outcome = c.call(document.Root());
+        EXPECT_EQ(outcome.status, DISP_E_EXCEPTION) << c.what;
         EXPECT_EQ(outcome.scode, control_error(c.number)) << c.what;
         EXPECT_EQ(outcome.description, standard_description(c.number)) << c.what;
     }
@@ -189,9 +170,9 @@ TEST(DomErrors, SaveIntoAMissingDirectoryPassesTheDomsErrorThrough) {
 
     com_ptr<COrvane> registry = make<COrvane>();
     Variant argument = Variant::of_bstr(path.get());
-    client::Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Save", DISPATCH_METHOD,
+    Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Save", DISPATCH_METHOD,
                                      {reference_to(argument)});
-    EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(outcome.status, DISP_E_EXCEPTION);
     EXPECT_EQ(outcome.scode, expected.hr);
     EXPECT_EQ(outcome.description, expected.error.description);
 
@@ -207,7 +188,7 @@ TEST(DomErrors, SaveIntoAMissingDirectoryPassesTheDomsErrorThrough) {
 TEST(DomErrors, RootOverACommentIsATypeMismatch) {
     com_ptr<COrvane> registry = make<COrvane>();
     EXPECT_TRUE(registry->LoadXML(Bstr(L"<!--first--><r/>").get()));
-    client::Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Root", DISPATCH_PROPERTYGET);
+    Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Root", DISPATCH_PROPERTYGET);
     EXPECT_EQ(outcome.error(), hresult_of(ErrorNumber::TypeMismatch));
     EXPECT_EQ(outcome.description, L"Type mismatch");
     EXPECT_EQ(outcome.result.type(), VT_EMPTY);

@@ -129,8 +129,8 @@ TEST(Marshaling, MembersWorkThroughTheProxy) {
         }
 
         // Late binding through the proxy: the default member of the registry is Root.
-        client::Outcome late = client::invoke(registry, DISPID_VALUE, DISPATCH_PROPERTYGET);
-        seen.late_bound = late.hr;
+        Outcome late = client::invoke(registry, DISPID_VALUE, DISPATCH_PROPERTYGET);
+        seen.late_bound = late.status;
         seen.late_bound_name = group_name(late.object());
 
         InOutString bad(L"<unclosed");
@@ -186,16 +186,12 @@ TEST(Marshaling, NumberedErrorsCrossTheApartment) {
         com_ptr<_CProperty> property;
         Bstr existing(L"a");
         seen.early_bound = root->AddProperty(existing.get(), nullptr, property.put());
-        com_ptr<IErrorInfo> info;
-        if (GetErrorInfo(0, info.put()) == S_OK && info) {
-            seen.error_object = true;
-            Bstr text;
-            info->GetDescription(text.put());
-            seen.early_text = text.view();
-        }
+        ThreadError error = take_thread_error();
+        seen.error_object = error.present;
+        seen.early_text = error.description;
 
-        client::Outcome late = client::invoke(root.get(), L"AddProperty", DISPATCH_METHOD, {string_variant(L"a")});
-        seen.late_bound = late.hr;
+        Outcome late = client::invoke(root.get(), L"AddProperty", DISPATCH_METHOD, {string_variant(L"a")});
+        seen.late_bound = late.status;
         seen.late_code = late.scode;
         seen.late_text = late.description;
     });

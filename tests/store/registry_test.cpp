@@ -3,6 +3,7 @@
 // an element share, and what a failed load leaves.
 #include "store/property_group.h"
 #include "store/registry.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace orvane {
 namespace {
+
+using testing::narrow;
 
 long child_count(const dom::Node& node) { return dom::length(dom::child_nodes(node)); }
 
@@ -33,7 +36,7 @@ std::wstring last_text(const dom::Node& node) { return std::wstring(dom::node_va
 // A document read from `xml`, straight from the DOM: the nodes before any view touched them.
 dom::Document parsed(const wchar_t* xml) {
     dom::Document document = dom::new_document();
-    EXPECT_TRUE(dom::load_xml(document, Bstr(xml).get())) << std::string(xml, xml + wcslen(xml));
+    EXPECT_TRUE(dom::load_xml(document, Bstr(xml).get())) << narrow(xml);
     return document;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Late binding as script clients do it: names through GetIDsOfNames, calls through
 // IDispatch::Invoke with the arguments given left to right, and the error the call reports
-// (status, and the EXCEPINFO's code and description) kept for the test to check.
+// (status, and the EXCEPINFO's code and description) kept in its Outcome for the test to check.
 
 #include "runtime/bstr.h"
 #include "runtime/com_ptr.h"
 #include "runtime/variant.h"
+#include "tests/support/outcome.h"
 #include "tests/support/variants.h"
 
 #include <oaidl.h>
@@ -17,22 +18,6 @@
 namespace orvane::client {
 
 using namespace orvane::testing;
-
-struct Outcome {
-    HRESULT hr = E_FAIL;
-    Variant result;
-    HRESULT scode = S_OK;      // the error the member raised, when hr is DISP_E_EXCEPTION
-    std::wstring description;  // its text
-    UINT arg_error = ~0u;      // the position in rgvarg that Invoke blamed, if it named one
-
-    bool ok() const { return SUCCEEDED(hr); }
-    // The status a client sees: the member's error when the call raised one.
-    HRESULT error() const { return hr == DISP_E_EXCEPTION ? scode : hr; }
-    IDispatch* object() const { return result.type() == VT_DISPATCH ? V_DISPATCH(&result.get()) : nullptr; }
-    std::wstring text() const {
-        return result.type() == VT_BSTR ? std::wstring(Bstr::view_of(V_BSTR(&result.get()))) : std::wstring();
-    }
-};
 
 inline DISPID dispid_of(IDispatch* object, const wchar_t* name, HRESULT* status = nullptr) {
     DISPID id = DISPID_UNKNOWN;
@@ -46,9 +31,9 @@ inline DISPID dispid_of(IDispatch* object, const wchar_t* name, HRESULT* status 
 inline Outcome invoke_with(IDispatch* object, DISPID id, WORD flags, DISPPARAMS* params) {
     EXCEPINFO exception = {};
     Outcome outcome;
-    outcome.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, params, outcome.result.put(),
-                                &exception, &outcome.arg_error);
-    if (outcome.hr == DISP_E_EXCEPTION) {
+    outcome.status = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, params, outcome.result.put(),
+                                    &exception, &outcome.arg_error);
+    if (outcome.status == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
         outcome.scode = exception.scode ? exception.scode : static_cast<HRESULT>(exception.wCode);
         outcome.description = Bstr::view_of(exception.bstrDescription);
@@ -77,7 +62,7 @@ inline Outcome invoke(IDispatch* object, const std::wstring& name, WORD flags, s
     DISPID id = dispid_of(object, name.c_str(), &status);
     if (FAILED(status)) {
         Outcome outcome;
-        outcome.hr = status;
+        outcome.status = status;
         return outcome;
     }
     return invoke(object, id, flags, std::move(args));
