@@ -66,12 +66,21 @@ public:
             }
             if (!value) return DISP_E_BADPARAMCOUNT;
         }
-        for (UINT j = 0; j < named; ++j) {
-            if (member_.takes_value && given_.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) continue;
-            return blame(j, DISP_E_PARAMNOTFOUND, arg_error);
-        }
         const UINT formal = static_cast<UINT>(member_.parameters.size());
         if (positional > formal) return DISP_E_BADPARAMCOUNT;
+        // A named argument is a parameter's position: one that no parameter has, or that another
+        // argument already fills, is not found.
+        UINT named_at[capacity];
+        for (UINT& at : named_at) at = unknown_source;
+        for (UINT j = 0; j < named; ++j) {
+            const DISPID position = given_.rgdispidNamedArgs[j];
+            if (member_.takes_value && position == DISPID_PROPERTYPUT) continue;
+            if (position < static_cast<DISPID>(positional) || position >= static_cast<DISPID>(formal) ||
+                named_at[position] != unknown_source) {
+                return blame(j, DISP_E_PARAMNOTFOUND, arg_error);
+            }
+            named_at[position] = j;
+        }
 
         count_ = formal + (value ? 1 : 0);
         if (value) {
@@ -80,9 +89,8 @@ public:
         }
         for (UINT i = 0; i < formal; ++i) {
             const UINT slot = count_ - 1 - i;
-            const UINT source = given_.cArgs - 1 - i;
-            sources_[slot] = i < positional ? source : unknown_source;
-            const VARIANTARG* arg = i < positional ? &given_.rgvarg[source] : nullptr;
+            sources_[slot] = i < positional ? given_.cArgs - 1 - i : named_at[i];
+            const VARIANTARG* arg = sources_[slot] != unknown_source ? &given_.rgvarg[sources_[slot]] : nullptr;
             if (HRESULT hr = place(member_.parameters[i], arg, slot); FAILED(hr)) {
                 return blame(sources_[slot], hr, arg_error);
             }

@@ -11,6 +11,8 @@ namespace orvane {
 // Invokes member `member` of `instance`, an object whose vtable `calls` describes:
 // - a malformed parameter block, or a reference argument that points nowhere, is refused before
 //   anything reads it;
+// - named arguments (a parameter's position, as GetIDsOfNames answers it) come in any order,
+//   after the positional ones;
 // - a call made as a method alone also reaches a property get (JScript makes such calls);
 // - an omitted optional argument arrives as its recorded default, an optional string without
 //   one as the empty string;

@@ -490,5 +490,94 @@ TEST_F(LateBound, NullReferencesAreTypeMismatches) {
     EXPECT_EQ(text_of(Root(), L"Name"), L"r");
 }
 
+// Named arguments as VB and VBA pass them: in any order, after positional ones, leaving out
+// optional ones.
+TEST_F(LateBound, NamedArgumentsReachTheirParameters) {
+    Load(L"<r a='1'><g>gv</g></r>");
+    IDispatch* root = Root();
+    using Named = std::vector<std::pair<const wchar_t*, Variant>>;
+    const struct {
+        const char* what;
+        const wchar_t* member;
+        WORD flags;
+        std::vector<Variant> positional;
+        Named named;
+        const wchar_t* name;   // of the property or group answered, or null for a text
+        const wchar_t* value;  // its value, or the text answered
+    } cases[] = {
+        {"in order", L"AddProperty", kMethod, {}, {{L"strName", string_variant(L"x")}, {L"strValue", string_variant(L"v")}},
+         L"x", L"v"},
+        {"reversed", L"AddProperty", kMethod, {}, {{L"strValue", string_variant(L"w")}, {L"strName", string_variant(L"y")}},
+         L"y", L"w"},
+        {"after a positional one", L"AddProperty", kMethod, {string_variant(L"z")}, {{L"STRVALUE", string_variant(L"u")}},
+         L"z", L"u"},
+        {"an optional one left out", L"AddProperty", kMethod, {}, {{L"strName", string_variant(L"o")}}, L"o", L""},
+        {"a group", L"AddPropertyGroup", kMethod, {}, {{L"strValue", string_variant(L"nv")}, {L"strName", string_variant(L"n")}},
+         L"n", L"nv"},
+        {"a read", L"getNamedProp", kMethod, {}, {{L"Default", string_variant(L"d")}, {L"Name", string_variant(L"a")}},
+         nullptr, L"1"},
+        {"a read with a default", L"getNamedProp", kMethod, {}, {{L"Default", string_variant(L"d")}, {L"Name", string_variant(L"m")}},
+         nullptr, L"d"},
+        {"a property get", L"SubPropGroup", kGet, {}, {{L"bCreate", bool_variant(false)}, {L"strSub", string_variant(L"g")}},
+         L"g", L"gv"},
+        {"the create flag left out", L"SubPropGroup", kGet, {}, {{L"strSub", string_variant(L"c/d")}}, L"d", L""},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = client::invoke_named(root, c.member, c.flags, c.positional, c.named);
+        ASSERT_TRUE(outcome.ok()) << c.what << std::hex << " " << outcome.error();
+        if (c.name) {
+            ASSERT_NE(outcome.object(), nullptr) << c.what;
+            EXPECT_EQ(text_of(outcome.object(), L"Name"), c.name) << c.what;
+            EXPECT_EQ(text_of(outcome.object(), L"Value"), c.value) << c.what;
+        } else {
+            EXPECT_EQ(outcome.text(), c.value) << c.what;
+        }
+    }
+    EXPECT_EQ(invoke(root, L"getNamedProp", kMethod, {string_variant(L"m")}).text(), L"d");
+    EXPECT_NE(Group(L"c/d"), nullptr);
+
+    // A by-reference string and a variant, named.
+    Variant xml = string_variant(L"<named b='2'/>");
+    Outcome loaded = client::invoke_named(registry(), L"LoadXML", kMethod, {}, {{L"bstrXML", reference_to(xml)}});
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(V_BOOL(&loaded.result.get()), VARIANT_TRUE);
+    EXPECT_TRUE(client::invoke_named(Root(), L"RemoveProperty", kMethod, {}, {{L"index", string_variant(L"b")}}).ok());
+    EXPECT_EQ(invoke(PropertiesOf(Root()), L"Count", kGet).result.get().lVal, 0);
+}
+
+// Named arguments that match no parameter, or one that another argument already fills, are not
+// found, and the call names the argument at fault; a missing required one is not found either.
+TEST_F(LateBound, NamedArgumentsThatMatchNoParameterAreRefused) {
+    Load(L"<r/>");
+    IDispatch* root = Root();
+    const DISPID add_property = client::dispid_of(root, L"AddProperty");
+    using Named = std::vector<std::pair<DISPID, Variant>>;
+    const struct {
+        const char* what;
+        std::vector<Variant> positional;
+        Named named;
+        HRESULT status;
+        UINT arg_error;  // in rgvarg, where the named ones come first, last-first
+    } cases[] = {
+        {"a position past the parameters", {}, {{0, string_variant(L"x")}, {2, string_variant(L"v")}}, DISP_E_PARAMNOTFOUND, 0},
+        {"a negative position", {}, {{-7, string_variant(L"x")}}, DISP_E_PARAMNOTFOUND, 0},
+        {"the value of a property put", {}, {{DISPID_PROPERTYPUT, string_variant(L"x")}}, DISP_E_PARAMNOTFOUND, 0},
+        {"one position twice", {}, {{0, string_variant(L"x")}, {0, string_variant(L"y")}}, DISP_E_PARAMNOTFOUND, 1},
+        {"a position a positional argument fills", {string_variant(L"x")}, {{0, string_variant(L"y")}},
+         DISP_E_PARAMNOTFOUND, 0},
+        {"the required one left out", {}, {{1, string_variant(L"v")}}, DISP_E_PARAMNOTFOUND, ~0u},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = client::invoke_named(root, add_property, kMethod, c.positional, c.named);
+        EXPECT_EQ(outcome.hr, c.status) << c.what;
+        EXPECT_EQ(outcome.arg_error, c.arg_error) << c.what;
+        EXPECT_EQ(outcome.result.type(), VT_EMPTY) << c.what;
+    }
+    EXPECT_EQ(invoke(PropertiesOf(root), L"Count", kGet).result.get().lVal, 0);
+    // A parameter name that the member does not have is unknown to name lookup.
+    Outcome unknown = client::invoke_named(root, L"AddProperty", kMethod, {}, {{L"strKey", string_variant(L"x")}});
+    EXPECT_EQ(unknown.hr, DISP_E_UNKNOWNNAME);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::client {
@@ -55,6 +56,37 @@ inline Outcome invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Vari
         params.cNamedArgs = 1;
     }
     return invoke_with(object, id, flags, &params);
+}
+
+// A call as VB and VBA make it with named arguments: positional ones left to right, then the
+// named ones by parameter position; Invoke takes the named ones first, last-first.
+inline Outcome invoke_named(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> positional,
+                            std::vector<std::pair<DISPID, Variant>> named) {
+    std::vector<VARIANTARG> args;
+    std::vector<DISPID> positions;
+    for (auto arg = named.rbegin(); arg != named.rend(); ++arg) {
+        args.push_back(arg->second.get());
+        positions.push_back(arg->first);
+    }
+    for (auto arg = positional.rbegin(); arg != positional.rend(); ++arg) args.push_back(arg->get());
+    DISPPARAMS params = {args.data(), positions.data(), static_cast<UINT>(args.size()),
+                         static_cast<UINT>(positions.size())};
+    return invoke_with(object, id, flags, &params);
+}
+
+// The same with the member and its parameters named, resolved through GetIDsOfNames.
+inline Outcome invoke_named(IDispatch* object, const wchar_t* member, WORD flags, std::vector<Variant> positional,
+                            std::vector<std::pair<const wchar_t*, Variant>> named) {
+    std::vector<LPOLESTR> names{const_cast<LPOLESTR>(member)};
+    for (const auto& arg : named) names.push_back(const_cast<LPOLESTR>(arg.first));
+    std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+    Outcome outcome;
+    outcome.hr = object->GetIDsOfNames(IID_NULL, names.data(), static_cast<UINT>(names.size()), LOCALE_USER_DEFAULT,
+                                       ids.data());
+    if (FAILED(outcome.hr)) return outcome;
+    std::vector<std::pair<DISPID, Variant>> by_position;
+    for (size_t i = 0; i < named.size(); ++i) by_position.emplace_back(ids[i + 1], named[i].second);
+    return invoke_named(object, ids[0], flags, std::move(positional), std::move(by_position));
 }
 
 inline Outcome invoke(IDispatch* object, const std::wstring& name, WORD flags, std::vector<Variant> args = {}) {
