@@ -569,14 +569,14 @@ TEST_F(LateBound, NamedArgumentsThatMatchNoParameterAreRefused) {
     };
     for (const auto& c : cases) {
         Outcome outcome = client::invoke_named(root, add_property, kMethod, c.positional, c.named);
-        EXPECT_EQ(outcome.hr, c.status) << c.what;
+        EXPECT_EQ(outcome.status, c.status) << c.what;
         EXPECT_EQ(outcome.arg_error, c.arg_error) << c.what;
         EXPECT_EQ(outcome.result.type(), VT_EMPTY) << c.what;
     }
     EXPECT_EQ(invoke(PropertiesOf(root), L"Count", kGet).result.get().lVal, 0);
     // A parameter name that the member does not have is unknown to name lookup.
     Outcome unknown = client::invoke_named(root, L"AddProperty", kMethod, {}, {{L"strKey", string_variant(L"x")}});
-    EXPECT_EQ(unknown.hr, DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(unknown.status, DISP_E_UNKNOWNNAME);
 }
 
 }  // namespace

@@ -80,10 +80,9 @@ inline Outcome invoke_named(IDispatch* object, const wchar_t* member, WORD flags
     std::vector<LPOLESTR> names{const_cast<LPOLESTR>(member)};
     for (const auto& arg : named) names.push_back(const_cast<LPOLESTR>(arg.first));
     std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
-    Outcome outcome;
-    outcome.hr = object->GetIDsOfNames(IID_NULL, names.data(), static_cast<UINT>(names.size()), LOCALE_USER_DEFAULT,
-                                       ids.data());
-    if (FAILED(outcome.hr)) return outcome;
+    HRESULT status = object->GetIDsOfNames(IID_NULL, names.data(), static_cast<UINT>(names.size()),
+                                           LOCALE_USER_DEFAULT, ids.data());
+    if (FAILED(status)) return Outcome::of(status);
     std::vector<std::pair<DISPID, Variant>> by_position;
     for (size_t i = 0; i < named.size(); ++i) by_position.emplace_back(ids[i + 1], named[i].second);
     return invoke_named(object, ids[0], flags, std::move(positional), std::move(by_position));
