@@ -80,18 +80,13 @@ test("children that are no groups", function () {
     checkEqual("b", lookup(groups, "a/b"), "a two-segment path");
     checkEqual(kMismatch, lookup(groups, "a/@x"), "a pattern selecting an attribute");
     checkEqual(kMismatch, lookup(groups, "a/text()"), "a pattern selecting text");
-    var error = errorOf(function () { groups.Item("a["); });
-    check(error.status !== 0 && error.number !== 9 && error.number !== 13,
-          "an ill-formed pattern raises the DOM's error, got " + error.status);
+    checkFailure(DOM_ERROR, function () { groups.Item("a["); }, "an ill-formed pattern");
 });
 
 test("errors carry their number and text", function () {
     var root = loadedRoot(kDoc);
-    var error = checkError(9, function () { root.Properties.Item(1.5); }, "Item(1.5)");
-    checkEqual("Subscript out of range", error.description, "its description");
-    checkEqual(0x800A0009 | 0, error.status, "its status");
-    error = checkError(9, function () { root.PropertyGroups(3); }, "PropertyGroups(Count)");
-    checkEqual("Subscript out of range", error.description, "its description");
+    checkFailure(numbered(9, "Subscript out of range"), function () { root.Properties.Item(1.5); }, "Item(1.5)");
+    checkFailure(numbered(9, "Subscript out of range"), function () { root.PropertyGroups(3); }, "PropertyGroups(Count)");
 });
 
 test("live collections", function () {

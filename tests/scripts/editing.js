@@ -2,25 +2,12 @@
 // (read back from the saved file and through the object model), the errors raised before any
 // change, views onto removed nodes, and copies of groups within and across registries.
 
-var E_FAIL = -2147467259;  // 0x80004005 as JScript reports it
-
 // The names of the sub-groups in enumeration order.
 function groupNames(group) {
     var names = [];
     for (var e = new Enumerator(group.PropertyGroups); !e.atEnd(); e.moveNext()) names.push(e.item().Name);
     return names.join(" ");
 }
-
-function checkFailure(expected, call, message) {
-    var error = errorOf(call);
-    check(error.status === expected.status || error.number === expected.status,
-          message + ": expected error " + expected.status + ", got " + error.status);
-    if (expected.description !== undefined)
-        checkEqual(expected.description, error.description, message + " (description)");
-}
-
-function numbered(number, description) { return { status: number, description: description }; }
-function badName(kind, name) { return { status: E_FAIL, description: "\"" + name + "\" is not a valid " + kind + " name" }; }
 
 var SUBSCRIPT = numbered(9, "Subscript out of range");
 var NOT_SET = numbered(91, "Object variable or With block variable not set");
@@ -159,8 +146,7 @@ test("RemovePropertyGroup index forms", function () {
 
     registry = loadedRegistry("<g><a><c>cv</c>av</a>gv</g>");
     var before = savedText(registry);
-    var error = errorOf(function () { registry.Root.RemovePropertyGroup("a/c"); });
-    check(error.status !== 0 && error.number !== 91, "the DOM refuses to remove a grandchild (got " + error.status + ")");
+    checkFailure(DOM_ERROR, function () { registry.Root.RemovePropertyGroup("a/c"); }, "the DOM refuses to remove a grandchild");
     checkEqual(before, savedText(registry), "nothing removed for a grandchild");
 });
 

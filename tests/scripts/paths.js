@@ -2,21 +2,14 @@
 // the missing tail with bCreate left out or given, and the refusals of the segment walk, which
 // keep what was created before them. Each case starts from the same document.
 
-var E_FAIL = -2147467259;  // 0x80004005 as JScript reports it
 var DOC = "<r x='1'><a><b>bv</b>av</a><c y='2'>cv</c>rv</r>";
 var SAVED = '<r x="1"><a><b>bv</b>av</a><c y="2">cv</c>rv</r>';
 var WITH_N = '<r x="1"><a><b>bv</b>av</a><c y="2">cv</c><n></n>rv</r>';
 
-function fixture() {
-    var registry = newRegistry();
-    check(registry.LoadXML(DOC), "the fixture document parses");
-    return registry;
-}
-
 test("finds existing groups", function () {
     var cases = [["a/b", "b"], ["a", "a"], [".", "r"], ["*", "a"], ["//b", "b"], ["c[@y='2']", "c"], ["a/b/..", "a"]];
     for (var i = 0; i < cases.length; i++) {
-        var registry = fixture();
+        var registry = loadedRegistry(DOC);
         checkEqual(cases[i][1], registry.Root.SubPropGroup(cases[i][0]).Name, cases[i][0] + " with bCreate left out");
         checkEqual(cases[i][1], registry.Root.SubPropGroup(cases[i][0], false).Name, cases[i][0] + " not creating");
         checkEqual(SAVED, savedText(registry), cases[i][0] + ": nothing created");
@@ -26,14 +19,14 @@ test("finds existing groups", function () {
 test("no group for nothing or a non-element", function () {
     var cases = [["c/@y", true], ["@x", true], ["a/b/text()", true], ["n", false], ["a/n/m", 0], ["", false], ["a[", false]];
     for (var i = 0; i < cases.length; i++) {
-        var registry = fixture();
+        var registry = loadedRegistry(DOC);
         check(registry.Root.SubPropGroup(cases[i][0], cases[i][1]) === null, cases[i][0] + " gives null");
         checkEqual(SAVED, savedText(registry), cases[i][0] + ": nothing created");
     }
 });
 
 test("creates the missing tail", function () {
-    var registry = fixture();
+    var registry = loadedRegistry(DOC);
     var created = registry.Root.SubPropGroup("a/n/m");
     checkEqual("m", created.Name, "the last segment's group");
     checkEqual("", created.Value, "created with an empty value");
@@ -42,7 +35,7 @@ test("creates the missing tail", function () {
     checkEqual('<r x="1"><a><b>bv</b><n><m>mv</m></n>av</a><c y="2">cv</c>rv</r>', savedText(registry),
                "each new group is the last sub-group of its parent");
 
-    registry = fixture();
+    registry = loadedRegistry(DOC);
     checkEqual("n", registry.Root.SubPropGroup("n", 1).Name, "bCreate 1 counts as true");
     checkEqual("o", registry.Root.SubPropGroup("o", -5).Name, "bCreate -5 counts as true");
     checkEqual('<r x="1"><a><b>bv</b>av</a><c y="2">cv</c><n></n><o></o>rv</r>', savedText(registry), "two new groups");
@@ -50,24 +43,21 @@ test("creates the missing tail", function () {
 
 test("refusals keep what was created", function () {
     var cases = [
-        ["a/@z", 9, "Subscript out of range", SAVED],
-        ["n/@z", 9, "Subscript out of range", WITH_N],
-        ["@z/n", 9, "Subscript out of range", SAVED],
-        ["/n", 5, "Invalid procedure call or argument", SAVED],
-        ["n/", 5, "Invalid procedure call or argument", WITH_N],
-        ["n//m", 5, "Invalid procedure call or argument", WITH_N],
-        ["", 5, "Invalid procedure call or argument", SAVED],
-        ["n/x y", E_FAIL, "\"x y\" is not a valid element name", WITH_N],
-        ["a/0", E_FAIL, "\"0\" is not a valid element name", SAVED],
-        ["c/text()/n", 457, "This key is already associated with an element of this collection", SAVED]
+        ["a/@z", numbered(9, "Subscript out of range"), SAVED],
+        ["n/@z", numbered(9, "Subscript out of range"), WITH_N],
+        ["@z/n", numbered(9, "Subscript out of range"), SAVED],
+        ["/n", numbered(5, "Invalid procedure call or argument"), SAVED],
+        ["n/", numbered(5, "Invalid procedure call or argument"), WITH_N],
+        ["n//m", numbered(5, "Invalid procedure call or argument"), WITH_N],
+        ["", numbered(5, "Invalid procedure call or argument"), SAVED],
+        ["n/x y", badName("element", "x y"), WITH_N],
+        ["a/0", badName("element", "0"), SAVED],
+        ["c/text()/n", numbered(457, "This key is already associated with an element of this collection"), SAVED]
     ];
     for (var i = 0; i < cases.length; i++) {
-        var registry = fixture();
-        var error = errorOf(function () { registry.Root.SubPropGroup(cases[i][0], true); });
-        var number = cases[i][1] === E_FAIL ? error.status : error.number;
-        checkEqual(cases[i][1], number, cases[i][0] + ": error");
-        checkEqual(cases[i][2], error.description, cases[i][0] + ": description");
-        checkEqual(cases[i][3], savedText(registry), cases[i][0] + ": document afterwards");
+        var registry = loadedRegistry(DOC);
+        checkFailure(cases[i][1], function () { registry.Root.SubPropGroup(cases[i][0], true); }, cases[i][0]);
+        checkEqual(cases[i][2], savedText(registry), cases[i][0] + ": document afterwards");
     }
 });
 

@@ -3,12 +3,6 @@
 
 function newDom() { return new ActiveXObject("Msxml2.DOMDocument.3.0"); }
 
-// The library passes the DOM's errors on unchanged: the same status and text as the DOM's own.
-function checkSameError(expected, actual, message) {
-    checkEqual(expected.status, actual.status, message + " (status)");
-    checkEqual(expected.description, actual.description, message + " (description)");
-}
-
 test("fresh registry", function () {
     var root = newRegistry().Root;
     checkEqual("Root", root.Name, "name");
@@ -62,8 +56,7 @@ test("comment before the top element", function () {
     var registry = newRegistry();
     checkEqual(true, registry.LoadXML("<!--first--><r/>"), "LoadXML");
     var root = null;
-    var error = checkError(13, function () { root = registry.Root; }, "Root over the comment");
-    checkEqual("Type mismatch", error.description, "description");
+    checkFailure(numbered(13, "Type mismatch"), function () { root = registry.Root; }, "Root over the comment");
     check(root === null, "no view over the comment");
     checkEqual("<!--first--><r/>", savedText(registry), "the comment gained no child");
 });
@@ -92,7 +85,9 @@ test("Save into a missing directory", function () {
     var expected = errorOf(function () { dom.save(path); });
     check(expected.status !== 0, "the DOM refuses to save there");
     var registry = newRegistry();
-    checkSameError(expected, errorOf(function () { registry.Save(path); }), "Save into a missing directory");
+    // The library passes the DOM's error on unchanged: the same status and text as the DOM's own.
+    checkFailure(failure(expected.status, expected.description), function () { registry.Save(path); },
+                 "Save into a missing directory");
     checkEqual("Root", registry.Root.Name, "the document is unchanged");
 });
 
@@ -143,10 +138,10 @@ test("arguments of the by-reference strings", function () {
 test("extra arguments", function () {
     var registry = newRegistry();
     registry.LoadXML("<extra a='1'/>");
-    var error = checkError(0x000E, function () { registry.LoadXML("<other/>", 1); }, "LoadXML with two arguments");
-    checkEqual(0x8002000E | 0, error.status, "the status is a bad parameter count");
+    var BAD_PARAMETER_COUNT = failure(0x8002000E | 0);
+    checkFailure(BAD_PARAMETER_COUNT, function () { registry.LoadXML("<other/>", 1); }, "LoadXML with two arguments");
     checkEqual("extra", registry.Root.Name, "nothing loaded");
-    checkError(0x000E, function () { registry.Root.AddProperty("n", "v", "w"); }, "AddProperty with three arguments");
+    checkFailure(BAD_PARAMETER_COUNT, function () { registry.Root.AddProperty("n", "v", "w"); }, "AddProperty with three arguments");
     checkEqual(1, registry.Root.Properties.Count, "nothing added");
 });
 

@@ -4,15 +4,6 @@
 
 var NOT_SUPPORTED = "Object doesn't support this property or method";
 
-// The status in which a numbered error reaches JScript: a control-facility failure.
-function statusOf(number) { return (0x800A0000 | number) | 0; }
-
-function checkNumbered(number, description, call, message) {
-    var error = checkError(number, call, message);
-    checkEqual(statusOf(number), error.status, message + " (status)");
-    checkEqual(description, error.description, message + " (description)");
-}
-
 test("only COrvane can be created", function () {
     checkEqual("Root", new ActiveXObject("OrvaneLib.COrvane").Root.Name, "the new registry");
     var names = ["CProperty", "CProperties", "CPropertyGroup", "CPropertyGroups"];
@@ -72,8 +63,7 @@ test("internal names are not found", function () {
         ["groups.AttachElement", function () { root.PropertyGroups.AttachElement(null); }]
     ];
     for (var i = 0; i < calls.length; i++) {
-        var error = checkError(438, calls[i][1], calls[i][0]);
-        checkEqual(NOT_SUPPORTED, error.description, calls[i][0] + " (description)");
+        checkFailure(numbered(438, NOT_SUPPORTED), calls[i][1], calls[i][0]);
     }
     check(root.Node === undefined, "group.Node");
     check(property.Attribute === undefined, "property.Attribute");
@@ -85,15 +75,15 @@ test("internal names are not found", function () {
 test("numbered errors", function () {
     var root = loadedRegistry("<r a='1'><!--c--><g/></r>").Root;
     var DUPLICATE = "This key is already associated with an element of this collection";
-    checkNumbered(5, "Invalid procedure call or argument", function () { root.AddPropertyGroup(""); },
-                  "AddPropertyGroup with an empty name");
-    checkNumbered(9, "Subscript out of range", function () { root.AddProperty(""); }, "AddProperty with an empty name");
-    checkNumbered(9, "Subscript out of range", function () { root.Properties.Item(null); }, "Item(null)");
-    checkNumbered(13, "Type mismatch", function () { root.PropertyGroups.Item(0); }, "a comment asked for as a group");
-    checkNumbered(91, "Object variable or With block variable not set", function () { root.AddPropertyGroupObj(null); },
-                  "AddPropertyGroupObj(null)");
-    checkNumbered(457, DUPLICATE, function () { root.AddProperty("a"); }, "a second a");
-    checkNumbered(457, DUPLICATE, function () { root.AddPropertyGroup("g", "x"); }, "a second g");
+    checkFailure(numbered(5, "Invalid procedure call or argument"), function () { root.AddPropertyGroup(""); },
+                 "AddPropertyGroup with an empty name");
+    checkFailure(numbered(9, "Subscript out of range"), function () { root.AddProperty(""); }, "AddProperty with an empty name");
+    checkFailure(numbered(9, "Subscript out of range"), function () { root.Properties.Item(null); }, "Item(null)");
+    checkFailure(numbered(13, "Type mismatch"), function () { root.PropertyGroups.Item(0); }, "a comment asked for as a group");
+    checkFailure(numbered(91, "Object variable or With block variable not set"),
+                 function () { root.AddPropertyGroupObj(null); }, "AddPropertyGroupObj(null)");
+    checkFailure(numbered(457, DUPLICATE), function () { root.AddProperty("a"); }, "a second a");
+    checkFailure(numbered(457, DUPLICATE), function () { root.AddPropertyGroup("g", "x"); }, "a second g");
 });
 
 test("a group handed to AddPropertyGroupObj", function () {

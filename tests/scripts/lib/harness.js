@@ -16,7 +16,10 @@ function checkEqual(expected, actual, message) {
     check(expected === actual, message + ": expected [" + expected + "], got [" + actual + "]");
 }
 
-// The automation error number a call raises (the low word of the status), or 0.
+var E_FAIL = -2147467259;  // 0x80004005 as JScript reports it
+
+// What a call raises: its status, the automation error number (the low word of the status), and
+// the description; all 0 or empty when it raises nothing.
 function errorOf(call) {
     try {
         call();
@@ -26,10 +29,29 @@ function errorOf(call) {
     return { number: 0, status: 0, description: "" };
 }
 
-function checkError(number, call, message) {
+// The status in which an automation error number reaches JScript: a control-facility failure.
+function statusOf(number) { return (0x800A0000 | number) | 0; }
+
+// What a failing call is expected to raise. numbered: an automation error number and its text;
+// failure: a status of its own, with its text when one is given; DOM_ERROR: whatever error the
+// DOM raised, passed on as it is (a failure outside the control facility of the numbers).
+function numbered(number, description) { return { status: statusOf(number), description: description }; }
+function failure(status, description) { return { status: status, description: description }; }
+function badName(kind, name) { return failure(E_FAIL, "\"" + name + "\" is not a valid " + kind + " name"); }
+var DOM_ERROR = { dom: true };
+
+// The failure checker: what `call` raises against what is expected; answers what it raised.
+function checkFailure(expected, call, message) {
     var error = errorOf(call);
-    check(error.number === number,
-          message + ": expected error " + number + ", got " + error.number + " (" + error.description + ")");
+    if (expected.dom) {
+        check(error.status < 0 && ((error.status >>> 16) & 0x7FF) !== 10,
+              message + ": expected the DOM's own error, got " + error.status + " (" + error.description + ")");
+        return error;
+    }
+    check(error.status === expected.status, message + ": expected error " + expected.status + ", got " +
+          error.status + " (" + error.description + ")");
+    if (expected.description !== undefined)
+        checkEqual(expected.description, error.description, message + " (description)");
     return error;
 }
 
