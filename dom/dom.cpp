@@ -1,5 +1,7 @@
 #include "dom/dom.h"
 
+#include "dom/file_stream.h"
+#include "runtime/atomic_file.h"
 #include "runtime/errors.h"
 
 #include <string>
@@ -101,7 +103,19 @@ bool load_xml(const Document& document, BSTR xml) {
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
 }
 
-void save(const Document& document, BSTR destination) { check(on(document)->save(string_variant(destination).get())); }
+void save(const Document& document, BSTR destination) {
+    // The DOM writes into a stream rather than to the path itself: given a path, it empties the
+    // old file before it writes and reports a failed write as success.
+    AtomicFile file(Bstr::view_of(destination));
+    com_ptr<FileStream> stream = FileStream::onto(file);
+    Variant target;
+    V_VT(target.raw()) = VT_UNKNOWN;
+    V_UNKNOWN(target.raw()) = com_ptr<IUnknown>(static_cast<IStream*>(stream.get())).detach();
+    const HRESULT hr = on(document)->save(target.get());
+    stream->rethrow_failure();
+    if (hr != S_OK) file.fail(FAILED(hr) ? hr : E_FAIL, L"the document could not be written");
+    file.commit();
+}
 
 Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name) {
     require_name(name, L"element");

@@ -147,40 +147,12 @@ TEST(NumberedErrors, EarlyBoundClientsGetTheStatusAndTheErrorObject) {
     EXPECT_EQ(error.guid, IID__CPropertyGroup);
 }
 
-// The same DOM operation done directly: its status and the text of its error object, if any.
-struct DomFailure {
-    HRESULT hr;
-    ThreadError error;
-};
-
 std::wstring missing_directory_file() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     std::wstring directory = std::wstring(temp) + L"orvane-no-such-directory";
     RemoveDirectoryW(directory.c_str());
     return directory + L"\\saved.xml";
-}
-
-TEST(DomErrors, SaveIntoAMissingDirectoryPassesTheDomsErrorThrough) {
-    Bstr path(missing_directory_file());
-    dom::Document direct = dom::new_document();
-    SetErrorInfo(0, nullptr);
-    DomFailure expected{direct->save(Variant::of_bstr(path.get()).get()), take_thread_error()};
-    ASSERT_TRUE(FAILED(expected.hr));
-
-    com_ptr<COrvane> registry = make<COrvane>();
-    Variant argument = Variant::of_bstr(path.get());
-    Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Save", DISPATCH_METHOD,
-                                     {reference_to(argument)});
-    EXPECT_EQ(outcome.status, DISP_E_EXCEPTION);
-    EXPECT_EQ(outcome.scode, expected.hr);
-    EXPECT_EQ(outcome.description, expected.error.description);
-
-    BSTR raw = path.get();
-    EXPECT_EQ(static_cast<_COrvane*>(registry.get())->Save(&raw), expected.hr);
-    ThreadError error = take_thread_error();
-    EXPECT_EQ(error.present, expected.error.present);
-    EXPECT_EQ(error.description, expected.error.description);
 }
 
 // A document whose first child is a comment has no usable root: Root refuses it as a type
@@ -194,15 +166,10 @@ TEST(DomErrors, RootOverACommentIsATypeMismatch) {
     EXPECT_EQ(outcome.result.type(), VT_EMPTY);
 }
 
-// The description of a DOM error is the DOM's own: never a text left on the thread by an
+// The description of an error is the failing call's own: never a text left on the thread by an
 // earlier failure that the client did not ask about.
 TEST(DomErrors, NoStaleTextFromAnEarlierError) {
     Bstr path(missing_directory_file());
-    dom::Document direct = dom::new_document();
-    SetErrorInfo(0, nullptr);
-    HRESULT dom_status = direct->save(Variant::of_bstr(path.get()).get());
-    ThreadError dom_error = take_thread_error();
-
     com_ptr<COrvane> registry = make<COrvane>();
     com_ptr<_CPropertyGroup> root;
     ASSERT_EQ(static_cast<_COrvane*>(registry.get())->get_Root(root.put()), S_OK);
@@ -210,10 +177,10 @@ TEST(DomErrors, NoStaleTextFromAnEarlierError) {
     EXPECT_EQ(root->AddProperty(nullptr, nullptr, property.put()), control_error(9));  // left unread
 
     BSTR raw = path.get();
-    EXPECT_EQ(static_cast<_COrvane*>(registry.get())->Save(&raw), dom_status);
+    EXPECT_EQ(static_cast<_COrvane*>(registry.get())->Save(&raw), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     ThreadError error = take_thread_error();
-    EXPECT_EQ(error.present, dom_error.present);
-    EXPECT_EQ(error.description, dom_error.description);
+    EXPECT_TRUE(error.present);
+    EXPECT_EQ(error.description.rfind(L"Cannot save \"", 0), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The registry document and its root group, as a JScript client sees them: a fresh registry,
 // loading (also failed loads), saving, views kept across a load, the root group's value.
 
-function newDom() { return new ActiveXObject("Msxml2.DOMDocument.3.0"); }
-
 test("fresh registry", function () {
     var root = newRegistry().Root;
     checkEqual("Root", root.Name, "name");
@@ -78,17 +76,33 @@ test("views kept across a load", function () {
     checkEqual(0, reread.Root.Properties.Count, "and without its property");
 });
 
-test("Save into a missing directory", function () {
-    var path = "no-such-directory\\saved.xml";
-    var dom = newDom();
-    dom.loadXML("<Root/>");
-    var expected = errorOf(function () { dom.save(path); });
-    check(expected.status !== 0, "the DOM refuses to save there");
-    var registry = newRegistry();
-    // The library passes the DOM's error on unchanged: the same status and text as the DOM's own.
-    checkFailure(failure(expected.status, expected.description), function () { registry.Save(path); },
-                 "Save into a missing directory");
-    checkEqual("Root", registry.Root.Name, "the document is unchanged");
+// A refused Save raises its number with a text that names the file and the reason.
+function checkSaveError(status, path, call, message) {
+    var error = errorOf(call);
+    var expected = "Cannot save \"" + path + "\": ";
+    checkEqual(status, error.status, message + " (status)");
+    check(error.description.substring(0, expected.length) === expected && error.description.length > expected.length,
+          message + ": expected a text that starts [" + expected + "] and gives a reason, got [" + error.description + "]");
+}
+
+test("refused saves", function () {
+    var registry = loadedRegistry("<new a='1'/>");
+    var missing = fso.BuildPath(fso.GetAbsolutePathName("."), "no-such-directory-js\\saved.xml");
+    checkSaveError(-2147024893, missing, function () { registry.Save(missing); }, "Save into a missing directory");
+    check(!fso.FolderExists("no-such-directory-js"), "no folder was made");
+
+    var readOnly = fso.GetAbsolutePathName("read-only-js.xml");
+    var file = fso.CreateTextFile(readOnly, true);
+    file.Write("<old/>");
+    file.Close();
+    fso.GetFile(readOnly).Attributes = 1;
+    checkSaveError(-2147024891, readOnly, function () { registry.Save(readOnly); }, "Save over a read-only file");
+    file = fso.OpenTextFile(readOnly, 1);
+    checkEqual("<old/>", file.ReadAll(), "the read-only file is unchanged");
+    file.Close();
+    fso.GetFile(readOnly).Attributes = 0;
+    fso.DeleteFile(readOnly);
+    checkEqual("new", registry.Root.Name, "the document is unchanged");
 });
 
 test("Save and Load", function () {

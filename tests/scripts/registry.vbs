@@ -1,11 +1,6 @@
 ' The registry document and its root group, as a VBScript client sees them: a fresh registry,
 ' loading (also failed loads), saving, views kept across a load, the root group's value.
 
-' The DOM component itself, to compare the library's errors with the DOM's own.
-Function NewDom()
-    Set NewDom = WScript.CreateObject("Msxml2.DOMDocument.3.0")
-End Function
-
 Sub FreshRegistry()
     Dim registry, root
     Set registry = NewRegistry()
@@ -92,21 +87,44 @@ Sub ViewsKeptAcrossALoadKeepTheirOldNodes()
     CheckEqual 0, reread.Root.Properties.Count, "and without its property"
 End Sub
 
-Sub SaveIntoAMissingDirectoryRaisesTheDomsError()
-    Const path = "no-such-directory\saved.xml"
-    Dim dom, registry, domNumber, domText
-    On Error Resume Next
-    Set dom = NewDom()
-    dom.loadXML "<Root/>"
-    dom.save path
-    domNumber = Err.Number: domText = Err.Description
+' After a refused Save: its number, and a text that names the file and the reason.
+Sub CheckSaveError(number, path, message)
+    Dim expected
+    expected = "Cannot save """ & path & """: "
+    If Err.Number <> number Then
+        Fail message & ": expected error " & number & ", got " & Err.Number & " (" & Err.Description & ")"
+    ElseIf Left(Err.Description, Len(expected)) <> expected Or Len(Err.Description) <= Len(expected) Then
+        Fail message & ": expected a text that starts [" & expected & "] and gives a reason, got [" & Err.Description & "]"
+    Else
+        g_passed = g_passed + 1
+    End If
     Err.Clear
-    Check domNumber <> 0, "the DOM refuses to save there"
+End Sub
 
-    Set registry = NewRegistry()
+Sub RefusedSavesRaiseAnErrorNamingTheFile()
+    Dim fso, registry, path, file
+    On Error Resume Next
+    Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+    Set registry = LoadedRegistry("<new a='1'/>")
+
+    path = fso.BuildPath(fso.GetAbsolutePathName("."), "no-such-directory\saved.xml")
     registry.Save path
-    CheckError domNumber, domText, "Save into a missing directory"
-    CheckEqual "Root", registry.Root.Name, "the document is unchanged"
+    CheckSaveError -2147024893, path, "Save into a missing directory"
+    Check Not fso.FolderExists("no-such-directory"), "no folder was made"
+
+    path = fso.GetAbsolutePathName("read-only.xml")
+    Set file = fso.CreateTextFile(path, True)
+    file.Write "<old/>"
+    file.Close
+    fso.GetFile(path).Attributes = 1
+    registry.Save path
+    CheckSaveError -2147024891, path, "Save over a read-only file"
+    Set file = fso.OpenTextFile(path, 1)
+    CheckEqual "<old/>", file.ReadAll(), "the read-only file is unchanged"
+    file.Close
+    fso.GetFile(path).Attributes = 0
+    fso.DeleteFile path
+    CheckEqual "new", registry.Root.Name, "the document is unchanged"
 End Sub
 
 Sub SaveThenLoadGivesTheSameGroups()
@@ -193,7 +211,7 @@ Start "Load of a missing file": LoadOfAMissingFileLeavesAFreshDocument: Done
 Start "top element ending with an element": TopElementEndingWithAnElementGetsAnEmptyValue: Done
 Start "comment before the top element": CommentBeforeTheTopElement: Done
 Start "views kept across a load": ViewsKeptAcrossALoadKeepTheirOldNodes: Done
-Start "Save into a missing directory": SaveIntoAMissingDirectoryRaisesTheDomsError: Done
+Start "refused saves": RefusedSavesRaiseAnErrorNamingTheFile: Done
 Start "Save and Load": SaveThenLoadGivesTheSameGroups: Done
 Start "value of a group with sub-groups": ValueOfAGroupWithSubGroups: Done
 Start "variables passed by reference": VariablesPassedByReference: Done

@@ -1,0 +1,45 @@
+#include "dom/file_stream.h"
+
+namespace orvane::dom {
+
+com_ptr<FileStream> FileStream::onto(AtomicFile& file) { return com_ptr<FileStream>::adopt(new FileStream(file)); }
+
+void FileStream::rethrow_failure() const {
+    if (m_failure) throw *m_failure;
+}
+
+HRESULT FileStream::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
+    *object = static_cast<IStream*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG FileStream::Release() {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT FileStream::Write(const void* data, ULONG size, ULONG* written) {
+    if (written) *written = 0;
+    // After one failure nothing more is written: the file is incomplete whatever follows.
+    if (m_failed) return STG_E_WRITEFAULT;
+    if (!data && size) return STG_E_INVALIDPOINTER;
+    try {
+        m_file.write(data, size);
+    } catch (const Error& error) {
+        m_failed = true;
+        m_failure = error;
+        return STG_E_WRITEFAULT;
+    } catch (...) {
+        m_failed = true;
+        return STG_E_WRITEFAULT;
+    }
+    if (written) *written = size;
+    return S_OK;
+}
+
+}  // namespace orvane::dom

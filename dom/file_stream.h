@@ -1,0 +1,55 @@
+#pragma once
+// The stream the DOM saves a document into: each write goes to an AtomicFile. The DOM sees only
+// that a write failed; the stream keeps the error that said why, for the caller to raise.
+
+#include "runtime/atomic_file.h"
+#include "runtime/com_ptr.h"
+#include "runtime/errors.h"
+
+#include <objidl.h>
+
+#include <atomic>
+#include <optional>
+
+namespace orvane::dom {
+
+class FileStream final : public IStream {
+public:
+    static com_ptr<FileStream> onto(AtomicFile& file);
+
+    // Raises the error of the first write that failed, if one did.
+    void rethrow_failure() const;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // ISequentialStream: only writing is offered.
+    HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* written) override;
+
+    // IStream
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    explicit FileStream(AtomicFile& file) noexcept : m_file(file) {}
+    ~FileStream() = default;
+
+    AtomicFile& m_file;
+    bool m_failed = false;
+    std::optional<Error> m_failure;
+    std::atomic<ULONG> m_references{1};
+};
+
+}  // namespace orvane::dom

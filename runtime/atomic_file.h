@@ -1,0 +1,46 @@
+#pragma once
+// A file written so that its target is either left exactly as it was or replaced whole: the
+// content goes to a new file in the target's folder, and only once every byte of it is written
+// and flushed to disk does one rename put it in the target's place. A failure at any step raises
+// an error that names the path and the system's reason, and removes the new file.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class AtomicFile {
+public:
+    // Creates the new file beside `target`. A target that is read-only or a folder is refused
+    // before anything is written.
+    explicit AtomicFile(std::wstring_view target);
+    ~AtomicFile();
+
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const void* data, size_t size);
+
+    // Flushes the new file and puts it in the target's place; after this the object is done.
+    void commit();
+
+    const std::wstring& target() const noexcept { return m_target; }
+
+    // An error about this file that has no system error code behind it.
+    [[noreturn]] void fail(HRESULT hr, std::wstring_view reason) const;
+
+private:
+    [[noreturn]] void fail_with_system_error(DWORD error) const;
+    void close();
+
+    std::wstring m_target;
+    std::wstring m_temporary;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    DWORD m_targetAttributes = INVALID_FILE_ATTRIBUTES;
+    bool m_committed = false;
+};
+
+}  // namespace orvane

@@ -1,0 +1,309 @@
+// Saving replaces the target file whole or not at all: what reaches the file is exactly what the
+// DOM writes; a save that fails for any reason (a missing folder, a read-only or busy target, a
+// full disk, a process killed while it saves) leaves the old file byte for byte as it was and
+// no other file behind, and raises an error that names the path and the system's reason.
+#include "dom/dom.h"
+#include "store/registry.h"
+#include "tests/store/large_document.h"
+#include "tests/support/outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+std::string bytes_of(const std::wstring& path) {
+    std::string bytes;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void write_bytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+}
+
+std::vector<std::wstring> files_in(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// A new, empty folder of its own for each test, removed with whatever it holds.
+class Folder {
+public:
+    explicit Folder(std::wstring path = {}) : path_(path.empty() ? fresh_path() : std::move(path)) {
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~Folder() {
+        for (const std::wstring& name : files_in(path_)) {
+            SetFileAttributesW(file(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(file(name).c_str());
+        }
+        RemoveDirectoryW(path_.c_str());
+    }
+    std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
+    const std::wstring& path() const { return path_; }
+
+private:
+    static std::wstring fresh_path() {
+        static int counter = 0;
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        return std::wstring(temp) + L"orvane-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++counter);
+    }
+    std::wstring path_;
+};
+
+com_ptr<COrvane> registry_of(const wchar_t* xml) {
+    com_ptr<COrvane> registry = make<COrvane>();
+    EXPECT_TRUE(registry->LoadXML(Bstr(xml).get()));
+    return registry;
+}
+
+// Save through its interface slot, as an early-bound client calls it.
+testing::Outcome save_outcome(const com_ptr<COrvane>& registry, const std::wstring& path) {
+    Bstr argument(path);
+    BSTR raw = argument.get();
+    return testing::through_interface([&] { return static_cast<_COrvane*>(registry.get())->Save(&raw); });
+}
+
+std::wstring full_path(const std::wstring& path) {
+    wchar_t full[MAX_PATH];
+    GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
+
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The error of a refused save names the target by its full path and gives a reason.
+void expect_names_path_and_reason(const testing::Outcome& failure, const std::wstring& path, const std::string& what) {
+    const std::wstring prefix = L"Cannot save \"" + full_path(path) + L"\": ";
+    EXPECT_EQ(failure.description.substr(0, prefix.size()), prefix) << what << ": " << narrow(failure.description);
+    EXPECT_GT(failure.description.size(), prefix.size()) << what << ": no reason given";
+}
+
+const char kOldFile[] = "<Root version=\"old\">the file that was there before</Root>\r\n";
+
+TEST(Save, WritesExactlyWhatTheDomWrites) {
+    const wchar_t* documents[] = {
+        L"<Root/>",
+        L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\x00e9\">x</r>",
+        L"<?xml version=\"1.0\"?><!--c--><r><g a='tab\there'>v\x4e2d</g><?pi d?></r>",
+        L"<r xmlns:p='urn:p'><p:g p:a='1'>line&#13;&#10;break</p:g></r>",
+    };
+    for (const wchar_t* xml : documents) {
+        Folder folder;
+        dom::Document direct = dom::new_document();
+        ASSERT_TRUE(dom::load_xml(direct, Bstr(xml).get()));
+        ASSERT_EQ(direct->save(Variant::of_string(folder.file(L"direct.xml")).get()), S_OK);
+
+        com_ptr<COrvane> registry = registry_of(xml);
+        registry->Save(Bstr(folder.file(L"saved.xml")).get());
+        EXPECT_EQ(bytes_of(folder.file(L"saved.xml")), bytes_of(folder.file(L"direct.xml"))) << narrow(xml);
+        EXPECT_EQ(files_in(folder.path()).size(), 2u) << "a file was left beside the target";
+    }
+}
+
+TEST(Save, ReplacesALongerFileWholeAndKeepsItsHiddenAttribute) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    write_bytes(target, std::string(20000, 'x'));
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    registry_of(L"<Root a='1'/>")->Save(Bstr(target).get());
+    EXPECT_EQ(bytes_of(target), "<Root a=\"1\"/>\n");
+    EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"});
+}
+
+TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
+    const struct {
+        const char* what;
+        HRESULT status;
+        // Prepares the folder and answers the target; may return something that undoes itself.
+        std::function<std::wstring(const Folder&)> prepare;
+    } cases[] = {
+        {"missing folder", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+         [](const Folder& f) { return f.file(L"missing\\settings.xml"); }},
+        {"read-only target", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+         [](const Folder& f) {
+             write_bytes(f.file(L"settings.xml"), kOldFile);
+             SetFileAttributesW(f.file(L"settings.xml").c_str(), FILE_ATTRIBUTE_READONLY);
+             return f.file(L"settings.xml");
+         }},
+        {"a folder as target", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+         [](const Folder& f) {
+             CreateDirectoryW(f.file(L"settings.xml").c_str(), nullptr);
+             return f.file(L"settings.xml");
+         }},
+        {"empty path", HRESULT_FROM_WIN32(ERROR_INVALID_NAME), [](const Folder&) { return std::wstring(); }},
+    };
+    for (const auto& c : cases) {
+        Folder folder;
+        const std::wstring target = c.prepare(folder);
+        const std::vector<std::wstring> before = files_in(folder.path());
+        const std::string old = bytes_of(target);
+        com_ptr<COrvane> registry = registry_of(L"<Root new='1'/>");
+        const testing::Outcome failure = save_outcome(registry, target);
+        EXPECT_EQ(failure.status, c.status) << c.what;
+        expect_names_path_and_reason(failure, target, c.what);
+        EXPECT_EQ(bytes_of(target), old) << c.what;
+        EXPECT_EQ(files_in(folder.path()), before) << c.what;
+        RemoveDirectoryW(target.c_str());
+    }
+}
+
+// The save tests' other process, beside this program.
+std::wstring child_program() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"save_child.exe";
+}
+
+// The other process, started with `mode` and `file`; ready once it has set its event.
+class Child {
+public:
+    Child(const wchar_t* mode, const std::wstring& file) {
+        const std::wstring event_name = L"orvane-save-test-" + std::to_wstring(GetCurrentProcessId());
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+        std::wstring command = L"\"" + child_program() + L"\" " + mode + L" \"" + file + L"\" " + event_name;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &process_))
+            << GetLastError();
+        CloseHandle(process_.hThread);
+    }
+    ~Child() {
+        kill();
+        CloseHandle(process_.hProcess);
+        CloseHandle(ready_);
+    }
+    // Waits until the process has set its event, or has ended.
+    bool wait_until_ready() {
+        HANDLE both[] = {ready_, process_.hProcess};
+        return WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
+    }
+    void kill() {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 60000);
+    }
+    DWORD exit_code() {
+        WaitForSingleObject(process_.hProcess, 60000);
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    PROCESS_INFORMATION process_ = {};
+};
+
+TEST(Save, ATargetHeldOpenByAnotherProcessIsReplacedOrLeftWhole) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    write_bytes(target, kOldFile);
+    Child holder(L"hold", target);
+    ASSERT_TRUE(holder.wait_until_ready());
+    const testing::Outcome failure = save_outcome(registry_of(L"<Root new='1'/>"), target);
+    // The platform answers a rename over a file in use with one of these.
+    EXPECT_TRUE(failure.status == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) ||
+                failure.status == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION))
+        << std::hex << failure.status << " " << narrow(failure.description);
+    expect_names_path_and_reason(failure, target, "held open");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"});
+    holder.kill();
+    EXPECT_EQ(bytes_of(target), kOldFile);
+    registry_of(L"<Root new='1'/>")->Save(Bstr(target).get());
+    EXPECT_EQ(bytes_of(target), "<Root new=\"1\"/>\n");
+}
+
+// A process killed at any moment of its save leaves either the old file or the complete new one.
+TEST(Save, AKilledSaveLeavesTheOldOrTheNewFile) {
+    Folder reference_folder;
+    const std::wstring reference = reference_folder.file(L"complete.xml");
+    {
+        com_ptr<COrvane> registry = make<COrvane>();
+        ASSERT_TRUE(registry->LoadXML(testing::large_document().get()));
+        registry->Save(Bstr(reference).get());
+    }
+    const std::string complete = bytes_of(reference);
+
+    // The last process is not killed: it shows what a save that completes leaves.
+    const int never = -1;
+    int old_seen = 0;
+    for (const int delay : {0, 10, 40, 100, 250, 600, never}) {
+        Folder folder;
+        const std::wstring target = folder.file(L"settings.xml");
+        write_bytes(target, kOldFile);
+        Child saver(L"save", target);
+        ASSERT_TRUE(saver.wait_until_ready()) << "the saving process ended early";
+        if (delay == never) {
+            EXPECT_EQ(saver.exit_code(), 0u);
+        } else {
+            Sleep(delay);
+            saver.kill();
+        }
+
+        const std::string now = bytes_of(target);
+        const bool is_old = now == kOldFile;
+        EXPECT_TRUE(is_old || now == complete) << "killed after " << delay << " ms: " << now.size() << " bytes";
+        if (delay == never) EXPECT_EQ(now, complete);
+        old_seen += is_old;
+        com_ptr<COrvane> reader = make<COrvane>();
+        EXPECT_TRUE(reader->Load(Bstr(target).get())) << "killed after " << delay << " ms";
+    }
+    // Some kills landed while the new file was being written.
+    EXPECT_GT(old_seen, 0);
+}
+
+// Run by with-small-disk, which mounts a small file system and names its folder.
+TEST(SaveOnAFullDisk, FailsAndLeavesTheOldFileByteIdentical) {
+    const char* small = std::getenv("ORVANE_SMALL_DISK");
+    if (!small || !*small) GTEST_SKIP() << "no small disk (the test runs through with-small-disk)";
+    Folder disk(std::wstring(L"Z:") + std::wstring(small, small + strlen(small)));
+    for (wchar_t& c : const_cast<std::wstring&>(disk.path())) {
+        if (c == L'/') c = L'\\';
+    }
+    const std::wstring target = disk.file(L"settings.xml");
+    std::string old = "<Root>";
+    while (old.size() < 18000) old += "<group value=\"kept\"/>";
+    old += "</Root>\r\n";
+    write_bytes(target, old);
+
+    std::wstring xml = L"<Root>";
+    while (xml.size() < 200000) xml += L"<group value=\"does not fit\"/>";
+    xml += L"</Root>";
+    const testing::Outcome failure = save_outcome(registry_of(xml.c_str()), target);
+    EXPECT_EQ(failure.status, HRESULT_FROM_WIN32(ERROR_DISK_FULL)) << narrow(failure.description);
+    expect_names_path_and_reason(failure, target, "disk full");
+    EXPECT_EQ(bytes_of(target), old);
+    EXPECT_EQ(files_in(disk.path()), std::vector<std::wstring>{L"settings.xml"});
+}
+
+}  // namespace
+}  // namespace orvane
