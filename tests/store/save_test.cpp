@@ -91,9 +91,8 @@ testing::Outcome save_outcome(const com_ptr<COrvane>& registry, const std::wstri
 }
 
 std::wstring full_path(const std::wstring& path) {
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-    return full;
+    wchar_t full[MAX_PATH] = {};
+    return GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr) ? std::wstring(full) : path;
 }
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
