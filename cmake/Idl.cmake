@@ -1,8 +1,15 @@
 # Type libraries and headers from IDL with widl. The platform's .idl files come from libwine-dev;
-# stdole2.tlb from Wine's 32-bit Windows libraries.
+# stdole2.tlb from Wine's Windows libraries of the build's architecture: a type library records
+# its target platform and the sizes of its vtables, so each build carries its own.
 find_program(WIDL widl REQUIRED)
 set(PLATFORM_IDL_DIR /usr/include/wine/wine/windows)
-set(STDOLE2_DIR /usr/lib/i386-linux-gnu/wine/i386-windows)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(WIDL_PLATFORM --win64)
+    set(STDOLE2_DIR /usr/lib/x86_64-linux-gnu/wine/x86_64-windows)
+else()
+    set(WIDL_PLATFORM --win32)
+    set(STDOLE2_DIR /usr/lib/i386-linux-gnu/wine/i386-windows)
+endif()
 set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GENERATED_DIR})
 
@@ -12,7 +19,7 @@ function(add_idl name idl)
     set(out ${GENERATED_DIR}/${name})
     add_custom_command(
         OUTPUT ${out}.h ${out}_i.c ${out}.tlb
-        COMMAND ${WIDL} -I ${PLATFORM_IDL_DIR} -L ${STDOLE2_DIR} --win32 -t -T ${out}.tlb
+        COMMAND ${WIDL} -I ${PLATFORM_IDL_DIR} -L ${STDOLE2_DIR} ${WIDL_PLATFORM} -t -T ${out}.tlb
                 -h -H ${out}.h -u -U ${out}_i.c ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
         DEPENDS ${idl}
         COMMENT "widl ${idl}")

@@ -1,12 +1,12 @@
 #include "runtime/server.h"
 
-#include "runtime/bstr.h"
 #include "runtime/errors.h"
 #include "runtime/guid.h"
 #include "runtime/module.h"
 #include "runtime/type_info.h"
 
 #include <atomic>
+#include <cwchar>
 #include <string>
 
 namespace orvane {
@@ -67,6 +67,37 @@ void delete_tree(const std::wstring& key) {
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) check(HRESULT_FROM_WIN32(status));
 }
 
+// On 64-bit Windows the 32-bit and the 64-bit build of a module register side by side: class
+// entries live in the registry view of each architecture, while program identifiers and type
+// library entries are shared by both. This is the view of the other architecture (on 32-bit
+// Windows, which has one view, the flag is ignored).
+constexpr REGSAM other_architecture_view = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
+bool key_exists(const std::wstring& key, REGSAM view = 0) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+// Whether the key has a subkey of another name than the one given.
+bool has_other_subkey(const std::wstring& key, const wchar_t* own) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    bool other = false;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (_wcsicmp(name, own) != 0) {
+            other = true;
+            break;
+        }
+    }
+    RegCloseKey(handle);
+    return other;
+}
+
 std::wstring program_id(const ServerSettings& settings, const ServerClass& entry) {
     return std::wstring(settings.project) + L"." + entry.name;
 }
@@ -87,6 +118,51 @@ void register_class(const ServerSettings& settings, const ServerClass& entry, co
     set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\Programmable", nullptr, L"");
     set_value(HKEY_CLASSES_ROOT, progid, nullptr, progid);
     set_value(HKEY_CLASSES_ROOT, progid + L"\\CLSID", nullptr, text_of(entry.clsid));
+}
+
+void unregister_class(const ServerSettings& settings, const ServerClass& entry) {
+    const std::wstring clsid_key = L"CLSID\\" + text_of(entry.clsid);
+    delete_tree(clsid_key);
+    // The program identifier is shared: it stays while the other build still serves the class.
+    if (!key_exists(clsid_key + L"\\InprocServer32", other_architecture_view)) delete_tree(program_id(settings, entry));
+}
+
+// The platform that the module's type library is built for, and its name among the library's
+// registered paths.
+SYSKIND library_platform() {
+    com_ptr<ITypeLib> library = module_type_library();
+    TLIBATTR* attributes = nullptr;
+    check(library->GetLibAttr(&attributes));
+    SYSKIND platform = attributes->syskind;
+    library->ReleaseTLibAttr(attributes);
+    return platform;
+}
+
+const wchar_t* platform_key(SYSKIND platform) {
+    switch (platform) {
+        case SYS_WIN16: return L"win16";
+        case SYS_WIN64: return L"win64";
+        default: return L"win32";
+    }
+}
+
+// Removes the type library's registration for the module's platform. While the library stays
+// registered for another platform (the other build, side by side), only this platform's path
+// goes: the library's entry and its interfaces' entries, which the platform keeps in both views,
+// serve the other build.
+void unregister_type_library(const ServerSettings& settings) {
+    const SYSKIND platform = library_platform();
+    wchar_t version[16];
+    swprintf(version, 16, L"%x.%x", settings.major_version, settings.minor_version);
+    const std::wstring neutral_key = L"TypeLib\\" + text_of(settings.libid) + L"\\" + version + L"\\0";
+    const std::wstring own_key = neutral_key + L"\\" + platform_key(platform);
+    // Platforms answer differently when asked to unregister a library that is not registered.
+    if (!key_exists(own_key)) return;
+    if (has_other_subkey(neutral_key, platform_key(platform))) {
+        delete_tree(own_key);
+    } else {
+        check(UnRegisterTypeLib(settings.libid, settings.major_version, settings.minor_version, 0, platform));
+    }
 }
 
 }  // namespace
@@ -120,17 +196,9 @@ HRESULT register_server(const ServerSettings& settings, std::span<const ServerCl
 HRESULT unregister_server(const ServerSettings& settings, std::span<const ServerClass> classes) noexcept {
     return guarded(IID_NULL, [&] {
         for (const ServerClass& entry : classes) {
-            if (!entry.create) continue;
-            delete_tree(L"CLSID\\" + text_of(entry.clsid));
-            delete_tree(program_id(settings, entry));
+            if (entry.create) unregister_class(settings, entry);
         }
-        // A library that is not registered is nothing to remove; platforms answer differently
-        // when asked to unregister one, so ask first.
-        Bstr registered;
-        if (SUCCEEDED(QueryPathOfRegTypeLib(settings.libid, settings.major_version, settings.minor_version, 0,
-                                            registered.put()))) {
-            check(UnRegisterTypeLib(settings.libid, settings.major_version, settings.minor_version, 0, SYS_WIN32));
-        }
+        unregister_type_library(settings);
     });
 }
 

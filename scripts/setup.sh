@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# setup.sh: installs what is missing (Debian packages only), makes the project's 32-bit Wine
-# prefix, builds both modules and the tests, and registers the modules. Quick when all is there.
+# setup.sh: installs what is missing (Debian packages only), builds both modules and the tests
+# for 32-bit and for 64-bit Windows, makes the project's 64-bit (WoW64) Wine prefix and registers
+# both builds in it side by side. Quick when all is there.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
-packages=(cmake googletest wine wine32:i386 g++-mingw-w64-i686 mingw-w64-tools libwine-dev)
+packages=(cmake googletest wine wine32:i386 wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
+          libwine-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -18,19 +20,48 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if [[ ! -f "$ORVANE_BUILD/CMakeCache.txt" ]]; then
-    cmake -S "$ORVANE_ROOT" -B "$ORVANE_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ORVANE_ROOT/cmake/mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$ORVANE_BUILD" -j "$(nproc)"
+declare -A toolchain=([x86]=mingw-i686 [x64]=mingw-x86_64)
+for arch in "${ORVANE_ARCHITECTURES[@]}"; do
+    build="$ORVANE_BUILD_ROOT/$arch"
+    if [[ ! -f "$build/CMakeCache.txt" ]]; then
+        # The 64-bit build tests registration side by side with the 32-bit one.
+        side_by_side=()
+        [[ $arch == x64 ]] && side_by_side=(-DORVANE_X86_BUILD="$ORVANE_BUILD_ROOT/x86")
+        cmake -S "$ORVANE_ROOT" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$ORVANE_ROOT/cmake/${toolchain[$arch]}.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DORVANE_WINEPREFIX="$WINEPREFIX" "${side_by_side[@]}" >/dev/null
+    fi
+done
+# The two builds share the machine's cores.
+jobs=$(( ($(nproc) + 1) / 2 ))
+pids=()
+for arch in "${ORVANE_ARCHITECTURES[@]}"; do
+    cmake --build "$ORVANE_BUILD_ROOT/$arch" -j "$jobs" > "$ORVANE_BUILD_ROOT/build-$arch.log" 2>&1 &
+    pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        arch=${ORVANE_ARCHITECTURES[$i]}
+        cat "$ORVANE_BUILD_ROOT/build-$arch.log"
+        echo "the $arch build failed (log: $ORVANE_BUILD_ROOT/build-$arch.log)" >&2
+        failed=1
+    fi
+done
+((failed == 0)) || exit 1
 
 source "$ORVANE_ROOT/scripts/wine-session.sh"
+if [[ -f "$WINEPREFIX/system.reg" ]] && ! grep -qx '#arch=win64' "$WINEPREFIX/system.reg"; then
+    echo "$WINEPREFIX is a 32-bit Wine prefix; the project needs a 64-bit one there: remove it or set ORVANE_WINEPREFIX" >&2
+    exit 1
+fi
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    echo "making the Wine prefix $WINEPREFIX"
+    echo "making the 64-bit Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 </dev/null
 fi
 # Registration reaches the prefix's files when its Wine server ends.
 wine_session_start
-"$ORVANE_ROOT/scripts/register-modules"
+for arch in "${ORVANE_ARCHITECTURES[@]}"; do
+    ORVANE_ARCH=$arch ORVANE_BUILD="$ORVANE_BUILD_ROOT/$arch" "$ORVANE_ROOT/scripts/register-modules"
+done
 wine_session_stop
-echo "registered OrvaneLib.dll and VariantEnum.dll in $WINEPREFIX"
+echo "registered the 32-bit and the 64-bit OrvaneLib.dll and VariantEnum.dll in $WINEPREFIX"

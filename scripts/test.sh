@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh [ctest arguments]: sets up, builds and runs the whole test suite (C++ and script tests
-# under Wine), then stops the prefix's Wine processes.
+# under Wine) against the 32-bit build and then against the 64-bit build, both registered in the
+# one prefix, then stops the prefix's Wine processes. Fails when either leg fails.
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 "$here/setup.sh"
@@ -8,4 +9,10 @@ source "$here/wine-env.sh"
 source "$here/wine-session.sh"
 wine_session_start
 trap wine_session_stop EXIT
-ctest --test-dir "$ORVANE_BUILD" --output-on-failure -j "$(nproc)" "$@"
+# One leg at a time: a leg's registration tests take its classes away for a moment.
+status=0
+for arch in "${ORVANE_ARCHITECTURES[@]}"; do
+    echo "== the $arch build"
+    ctest --test-dir "$ORVANE_BUILD_ROOT/$arch" --output-on-failure -j "$(nproc)" "$@" || status=1
+done
+exit $status

@@ -1,8 +1,43 @@
-# Sourced by the project's scripts: the project-local 32-bit Wine prefix, quiet and headless.
+# Sourced by the project's scripts: where the builds and the Wine prefix are, and how a program of
+# either architecture starts in that prefix; Wine runs quiet and headless.
+#
+#   ORVANE_BUILD_ROOT  holds both builds (x86/ and x64/) and the prefix; default <source>/build
+#   ORVANE_ARCH        x86 (default) or x64: the build that a script serves
+#   ORVANE_BUILD       that build's directory; default <root>/<arch>
+#   ORVANE_WINEPREFIX  the prefix; default <root>/wineprefix64
+#
+# The prefix is a 64-bit (WoW64) one in which both builds are registered side by side, as on
+# 64-bit Windows. An older 32-bit prefix of the project (<root>/wineprefix) is left alone.
 ORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-ORVANE_BUILD="${ORVANE_BUILD:-$ORVANE_ROOT/build}"
-export WINEARCH=win32
-export WINEPREFIX="${WINEPREFIX_OVERRIDE:-$ORVANE_BUILD/wineprefix}"
+ORVANE_BUILD_ROOT="${ORVANE_BUILD_ROOT:-$ORVANE_ROOT/build}"
+ORVANE_ARCH="${ORVANE_ARCH:-x86}"
+ORVANE_BUILD="${ORVANE_BUILD:-$ORVANE_BUILD_ROOT/$ORVANE_ARCH}"
+export WINEARCH=win64
+export WINEPREFIX="${ORVANE_WINEPREFIX:-$ORVANE_BUILD_ROOT/wineprefix64}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+
+ORVANE_ARCHITECTURES=(x86 x64)
+
+# in_wine <arch> <program> [arguments]: runs a program with the Wine loader of that architecture
+# (Debian keeps the 64-bit one off the PATH). A bare name (cscript, regsvr32) is that
+# architecture's tool: the 64-bit ones are in system32, the 32-bit ones in syswow64.
+in_wine() {
+    local arch=$1 program=$2
+    shift 2
+    local loader=wine tools='C:\windows\syswow64'
+    if [[ $arch == x64 ]]; then
+        loader=/usr/lib/wine/wine64
+        tools='C:\windows\system32'
+    fi
+    [[ $program == */* || $program == *\\* || $program == *.* ]] || program="$tools\\$program.exe"
+    "$loader" "$program" "$@"
+}
+
+# windows_path <unix path>: the same file as Windows programs reach it, through drive Z:.
+windows_path() {
+    local path
+    path=$(realpath -m "$1")
+    printf 'Z:%s\n' "${path//\//\\}"
+}

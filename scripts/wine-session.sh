@@ -6,7 +6,7 @@ wine_session_start() {
     # refuse a second one: end it first.
     wine_session_stop
     wineserver -p >/dev/null 2>&1 </dev/null
-    wine wineboot >/dev/null 2>&1 </dev/null
+    in_wine x64 wineboot >/dev/null 2>&1 </dev/null
 }
 
 wine_session_stop() {

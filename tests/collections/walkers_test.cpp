@@ -178,7 +178,8 @@ TEST(Walker, StepsReadTheLiveDocument) {
 HRESULT adapter_module_idle() {
     HMODULE adapter = GetModuleHandleW(L"VariantEnum.dll");
     if (!adapter) return E_FAIL;
-    auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(adapter, "DllCanUnloadNow"));
+    auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(GetProcAddress(adapter, "DllCanUnloadNow")));
     return can_unload ? can_unload() : E_FAIL;
 }
 

@@ -2,6 +2,8 @@
 // what each records, registering twice, and unregistering followed by registering again. These
 // tests change the prefix's registration, so CTest runs them alone, and registers both modules
 // again after them even when one of them crashed; each also ends with its module registered.
+// On 64-bit Windows the other architecture's build may be registered beside this one:
+// unregistering this one leaves that one's registration whole.
 #include "built_module.h"
 
 #include "OrvaneLib.h"
@@ -70,6 +72,16 @@ const ModuleRegistration kModules[] = {
      {}},
 };
 
+// The registry view of the build of the other architecture, and the type library's platform of
+// each build.
+constexpr REGSAM peer_view = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+const wchar_t* const own_platform = sizeof(void*) == 8 ? L"win64" : L"win32";
+const wchar_t* const peer_platform = sizeof(void*) == 8 ? L"win32" : L"win64";
+
+std::wstring type_library_path_key(const ModuleRegistration& module, const wchar_t* platform) {
+    return L"TypeLib\\" + text_of(module.libid) + L"\\1.0\\0\\" + platform;
+}
+
 // One registry value under HKEY_CLASSES_ROOT: key, value name (null: the default value).
 struct Value {
     std::wstring key;
@@ -88,7 +100,7 @@ std::vector<std::pair<Value, std::wstring>> expected_registration(const ModuleRe
         {{clsid + L"\\ProgID", nullptr}, lower(module.program_id)},
         {{std::wstring(module.program_id) + L"\\CLSID", nullptr}, lower(text_of(module.clsid))},
         {{L"TypeLib\\" + libid + L"\\1.0", nullptr}, module.library_text},
-        {{L"TypeLib\\" + libid + L"\\1.0\\0\\win32", nullptr}, lower(module_path)},
+        {{type_library_path_key(module, own_platform), nullptr}, lower(module_path)},
     };
     // The interfaces are known for marshaling, through the type library.
     for (const IID& iid : module.interfaces) {
@@ -109,22 +121,30 @@ std::vector<std::wstring> never_registered(const ModuleRegistration& module) {
     return keys;
 }
 
-// The value, in lower case, or nothing when it is not there.
-std::optional<std::wstring> read(const Value& value) {
-    wchar_t data[1024] = {};
-    DWORD size = sizeof(data);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, value.key.c_str(), value.name, RRF_RT_REG_SZ, nullptr, data, &size) !=
-        ERROR_SUCCESS) {
+// The value, in lower case, or nothing when it is not there; view selects a registry view.
+std::optional<std::wstring> read(const Value& value, REGSAM view = 0) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, value.key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS) {
         return std::nullopt;
     }
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data);
+    LSTATUS status = RegGetValueW(handle, nullptr, value.name, RRF_RT_REG_SZ, nullptr, data, &size);
+    RegCloseKey(handle);
+    if (status != ERROR_SUCCESS) return std::nullopt;
     return lower(data);
 }
 
-bool key_exists(const std::wstring& key) {
+bool key_exists(const std::wstring& key, REGSAM view = 0) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS) return false;
     RegCloseKey(handle);
     return true;
+}
+
+// Whether the build of the other architecture serves the module's class, in its own view.
+bool peer_registered(const ModuleRegistration& module) {
+    return key_exists(L"CLSID\\" + text_of(module.clsid) + L"\\InprocServer32", peer_view);
 }
 
 class Registration : public ::testing::TestWithParam<ModuleRegistration> {
@@ -183,17 +203,41 @@ TEST_P(Registration, RegisteringTwiceIsFine) {
 
 TEST_P(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt) {
     ASSERT_EQ(register_server(), S_OK);
-    ASSERT_EQ(unregister_server(), S_OK);
-    for (const auto& [value, expected] : expected_registration(expected_module, path)) {
-        EXPECT_FALSE(read(value)) << narrow(value.key) << " is left";
-    }
-    EXPECT_FALSE(key_exists(L"CLSID\\" + text_of(expected_module.clsid)));
-    EXPECT_FALSE(key_exists(expected_module.program_id));
-    EXPECT_FALSE(key_exists(L"TypeLib\\" + text_of(expected_module.libid) + L"\\1.0"));
-    ExpectCreatable(false);
+    const bool peer = peer_registered(expected_module);
+    const std::optional<std::wstring> peer_path = read({type_library_path_key(expected_module, peer_platform), nullptr});
+    EXPECT_EQ(peer_path.has_value(), peer) << "the other build's type library path";
 
-    // Nothing left to remove is no failure.
+    ASSERT_EQ(unregister_server(), S_OK);
+    EXPECT_FALSE(key_exists(L"CLSID\\" + text_of(expected_module.clsid)));
+    EXPECT_FALSE(key_exists(type_library_path_key(expected_module, own_platform)));
+    com_ptr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(expected_module.clsid, nullptr, CLSCTX_INPROC_SERVER, expected_module.default_interface,
+                               object.put_void()),
+              REGDB_E_CLASSNOTREG);
+    if (peer) {
+        // What the two builds share stays for the other one.
+        SCOPED_TRACE("the other build is registered side by side");
+        EXPECT_TRUE(peer_registered(expected_module));
+        EXPECT_EQ(read({type_library_path_key(expected_module, peer_platform), nullptr}), peer_path);
+        EXPECT_EQ(read({std::wstring(expected_module.program_id) + L"\\CLSID", nullptr}).value_or(L"<missing>"),
+                  lower(text_of(expected_module.clsid)));
+        for (const IID& iid : expected_module.interfaces) {
+            const std::wstring key = L"Interface\\" + text_of(iid) + L"\\TypeLib";
+            EXPECT_EQ(read({key, nullptr}, peer_view).value_or(L"<missing>"), lower(text_of(expected_module.libid)))
+                << narrow(key);
+        }
+    } else {
+        for (const auto& [value, expected] : expected_registration(expected_module, path)) {
+            EXPECT_FALSE(read(value)) << narrow(value.key) << " is left";
+        }
+        EXPECT_FALSE(key_exists(expected_module.program_id));
+        EXPECT_FALSE(key_exists(L"TypeLib\\" + text_of(expected_module.libid) + L"\\1.0"));
+        ExpectCreatable(false);
+    }
+
+    // Nothing left to remove is no failure, and takes nothing of the other build's.
     EXPECT_EQ(unregister_server(), S_OK);
+    EXPECT_EQ(peer_registered(expected_module), peer);
 
     ASSERT_EQ(register_server(), S_OK);
     ExpectRegistered();

@@ -223,20 +223,33 @@ TEST_F(ModuleResources, VersionServicesReadTheVersionAndSelfRegistration) {
     }
 }
 
-// The export directory of a module file, read from the file itself.
-std::vector<std::string> exported_names(const std::wstring& path, DWORD* function_count) {
+// The export directory of a module file, read from the file itself, and the machine it is for.
+// The headers of a 64-bit module (PE32+) differ from a 32-bit one's from the optional header on.
+template <typename NtHeaders>
+IMAGE_DATA_DIRECTORY export_directory(const char* headers) {
+    NtHeaders nt;
+    memcpy(&nt, headers, sizeof nt);
+    return nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+}
+
+std::vector<std::string> exported_names(const std::wstring& path, DWORD* function_count, WORD* machine) {
     std::ifstream file(std::filesystem::path(path), std::ios::binary);
     std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     auto at = [&](size_t offset) { return image.data() + offset; };
     IMAGE_DOS_HEADER dos;
     memcpy(&dos, at(0), sizeof dos);
-    IMAGE_NT_HEADERS32 nt;
-    memcpy(&nt, at(dos.e_lfanew), sizeof nt);
-    const IMAGE_DATA_DIRECTORY& directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    const size_t sections_at = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                               nt.FileHeader.SizeOfOptionalHeader;
+    IMAGE_FILE_HEADER header;
+    memcpy(&header, at(dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, FileHeader)), sizeof header);
+    *machine = header.Machine;
+    const size_t optional_at = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader);
+    WORD magic;
+    memcpy(&magic, at(optional_at), sizeof magic);
+    const IMAGE_DATA_DIRECTORY directory = magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC
+                                               ? export_directory<IMAGE_NT_HEADERS64>(at(dos.e_lfanew))
+                                               : export_directory<IMAGE_NT_HEADERS32>(at(dos.e_lfanew));
+    const size_t sections_at = optional_at + header.SizeOfOptionalHeader;
     auto file_offset = [&](DWORD rva) -> size_t {
-        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        for (WORD i = 0; i < header.NumberOfSections; ++i) {
             IMAGE_SECTION_HEADER section;
             memcpy(&section, at(sections_at + i * sizeof section), sizeof section);
             if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData) {
@@ -258,11 +271,17 @@ std::vector<std::string> exported_names(const std::wstring& path, DWORD* functio
 }
 
 TEST(ModuleExports, ExactlyTheFourEntryPointsByName) {
-    DWORD functions = 0;
-    std::vector<std::string> names = exported_names(built_module(L"OrvaneLib.dll"), &functions);
-    EXPECT_EQ(names, (std::vector<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                               "DllUnregisterServer"}));
-    EXPECT_EQ(functions, 4u);
+    for (const wchar_t* module : {L"OrvaneLib.dll", L"VariantEnum.dll"}) {
+        SCOPED_TRACE(narrow(module));
+        DWORD functions = 0;
+        WORD machine = 0;
+        std::vector<std::string> names = exported_names(built_module(module), &functions, &machine);
+        EXPECT_EQ(names, (std::vector<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                                                   "DllUnregisterServer"}));
+        EXPECT_EQ(functions, 4u);
+        // Each build's modules are for the machine its clients run on.
+        EXPECT_EQ(machine, sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386);
+    }
 }
 
 }  // namespace

@@ -316,7 +316,8 @@ TEST_P(TypeLibrary, LibraryAttributes) {
     ASSERT_EQ(library->GetLibAttr(&attr), S_OK);
     EXPECT_EQ(attr->guid, expected_library.libid);
     EXPECT_EQ(attr->lcid, 0u);
-    EXPECT_EQ(attr->syskind, SYS_WIN32);
+    // The library describes the build it is part of: vtable offsets and sizes depend on it.
+    EXPECT_EQ(attr->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
     EXPECT_EQ(attr->wMajorVerNum, 1);
     EXPECT_EQ(attr->wMinorVerNum, 0);
     // The reader adds LIBFLAG_FHASDISKIMAGE for a library read from a file; the library sets none.
