@@ -98,8 +98,16 @@ bool has_other_subkey(const std::wstring& key, const wchar_t* own) {
     return other;
 }
 
-std::wstring program_id(const ServerSettings& settings, const ServerClass& entry) {
-    return std::wstring(settings.project) + L"." + entry.name;
+// A class's program identifiers: the version-independent one that clients use, and the one of
+// this major version, which the version-independent one names as its current version.
+struct ProgramIds {
+    std::wstring independent;
+    std::wstring versioned;
+};
+
+ProgramIds program_ids(const ServerSettings& settings, const ServerClass& entry) {
+    std::wstring independent = std::wstring(settings.project) + L"." + entry.name;
+    return {independent, independent + L"." + std::to_wstring(settings.major_version)};
 }
 
 std::wstring version_text(const ServerSettings& settings) {
@@ -107,24 +115,32 @@ std::wstring version_text(const ServerSettings& settings) {
 }
 
 void register_class(const ServerSettings& settings, const ServerClass& entry, const std::wstring& path) {
-    const std::wstring progid = program_id(settings, entry);
-    const std::wstring clsid_key = L"CLSID\\" + text_of(entry.clsid);
-    set_value(HKEY_CLASSES_ROOT, clsid_key, nullptr, progid);
+    const ProgramIds ids = program_ids(settings, entry);
+    const std::wstring clsid = text_of(entry.clsid);
+    const std::wstring clsid_key = L"CLSID\\" + clsid;
+    set_value(HKEY_CLASSES_ROOT, clsid_key, nullptr, ids.independent);
     set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\InprocServer32", nullptr, path);
     set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\ProgID", nullptr, progid);
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\ProgID", nullptr, ids.versioned);
+    set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\VersionIndependentProgID", nullptr, ids.independent);
     set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\TypeLib", nullptr, text_of(settings.libid));
     set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\VERSION", nullptr, version_text(settings));
     set_value(HKEY_CLASSES_ROOT, clsid_key + L"\\Programmable", nullptr, L"");
-    set_value(HKEY_CLASSES_ROOT, progid, nullptr, progid);
-    set_value(HKEY_CLASSES_ROOT, progid + L"\\CLSID", nullptr, text_of(entry.clsid));
+    set_value(HKEY_CLASSES_ROOT, ids.versioned, nullptr, ids.versioned);
+    set_value(HKEY_CLASSES_ROOT, ids.versioned + L"\\CLSID", nullptr, clsid);
+    set_value(HKEY_CLASSES_ROOT, ids.independent, nullptr, ids.independent);
+    set_value(HKEY_CLASSES_ROOT, ids.independent + L"\\CLSID", nullptr, clsid);
+    set_value(HKEY_CLASSES_ROOT, ids.independent + L"\\CurVer", nullptr, ids.versioned);
 }
 
 void unregister_class(const ServerSettings& settings, const ServerClass& entry) {
     const std::wstring clsid_key = L"CLSID\\" + text_of(entry.clsid);
     delete_tree(clsid_key);
-    // The program identifier is shared: it stays while the other build still serves the class.
-    if (!key_exists(clsid_key + L"\\InprocServer32", other_architecture_view)) delete_tree(program_id(settings, entry));
+    // The program identifiers are shared: they stay while the other build still serves the class.
+    if (key_exists(clsid_key + L"\\InprocServer32", other_architecture_view)) return;
+    const ProgramIds ids = program_ids(settings, entry);
+    delete_tree(ids.versioned);
+    delete_tree(ids.independent);
 }
 
 // The platform that the module's type library is built for, and its name among the library's

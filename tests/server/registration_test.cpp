@@ -39,7 +39,7 @@ std::wstring lower(std::wstring text) {
 struct ModuleRegistration {
     const char* name;  // of the test case
     const wchar_t* file;
-    const wchar_t* program_id;
+    const wchar_t* program_id;  // version-independent; the versioned one adds ".1"
     CLSID clsid;
     IID default_interface;
     GUID libid;
@@ -78,6 +78,8 @@ constexpr REGSAM peer_view = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64
 const wchar_t* const own_platform = sizeof(void*) == 8 ? L"win64" : L"win32";
 const wchar_t* const peer_platform = sizeof(void*) == 8 ? L"win32" : L"win64";
 
+std::wstring versioned_program_id(const ModuleRegistration& module) { return std::wstring(module.program_id) + L".1"; }
+
 std::wstring type_library_path_key(const ModuleRegistration& module, const wchar_t* platform) {
     return L"TypeLib\\" + text_of(module.libid) + L"\\1.0\\0\\" + platform;
 }
@@ -97,8 +99,11 @@ std::vector<std::pair<Value, std::wstring>> expected_registration(const ModuleRe
     std::vector<std::pair<Value, std::wstring>> values = {
         {{clsid + L"\\InprocServer32", nullptr}, lower(module_path)},
         {{clsid + L"\\InprocServer32", L"ThreadingModel"}, L"apartment"},
-        {{clsid + L"\\ProgID", nullptr}, lower(module.program_id)},
+        {{clsid + L"\\ProgID", nullptr}, lower(versioned_program_id(module))},
+        {{clsid + L"\\VersionIndependentProgID", nullptr}, lower(module.program_id)},
         {{std::wstring(module.program_id) + L"\\CLSID", nullptr}, lower(text_of(module.clsid))},
+        {{std::wstring(module.program_id) + L"\\CurVer", nullptr}, lower(versioned_program_id(module))},
+        {{versioned_program_id(module) + L"\\CLSID", nullptr}, lower(text_of(module.clsid))},
         {{L"TypeLib\\" + libid + L"\\1.0", nullptr}, module.library_text},
         {{type_library_path_key(module, own_platform), nullptr}, lower(module_path)},
     };
@@ -175,8 +180,11 @@ protected:
         HRESULT hr = CoCreateInstance(expected_module.clsid, nullptr, CLSCTX_INPROC_SERVER,
                                       expected_module.default_interface, object.put_void());
         EXPECT_EQ(hr, creatable ? S_OK : REGDB_E_CLASSNOTREG);
-        CLSID clsid;
-        EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(expected_module.program_id, &clsid)), creatable);
+        for (const std::wstring& program_id : {std::wstring(expected_module.program_id), versioned_program_id(expected_module)}) {
+            CLSID clsid = CLSID_NULL;
+            EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(program_id.c_str(), &clsid)), creatable) << narrow(program_id);
+            if (creatable) EXPECT_EQ(clsid, expected_module.clsid) << narrow(program_id);
+        }
         com_ptr<ITypeLib> library;
         EXPECT_EQ(SUCCEEDED(LoadRegTypeLib(expected_module.libid, 1, 0, 0, library.put())), creatable);
     }
@@ -219,8 +227,10 @@ TEST_P(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt)
         SCOPED_TRACE("the other build is registered side by side");
         EXPECT_TRUE(peer_registered(expected_module));
         EXPECT_EQ(read({type_library_path_key(expected_module, peer_platform), nullptr}), peer_path);
-        EXPECT_EQ(read({std::wstring(expected_module.program_id) + L"\\CLSID", nullptr}).value_or(L"<missing>"),
-                  lower(text_of(expected_module.clsid)));
+        for (const std::wstring& program_id : {std::wstring(expected_module.program_id), versioned_program_id(expected_module)}) {
+            EXPECT_EQ(read({program_id + L"\\CLSID", nullptr}).value_or(L"<missing>"), lower(text_of(expected_module.clsid)))
+                << narrow(program_id);
+        }
         for (const IID& iid : expected_module.interfaces) {
             const std::wstring key = L"Interface\\" + text_of(iid) + L"\\TypeLib";
             EXPECT_EQ(read({key, nullptr}, peer_view).value_or(L"<missing>"), lower(text_of(expected_module.libid)))
@@ -231,6 +241,7 @@ TEST_P(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt)
             EXPECT_FALSE(read(value)) << narrow(value.key) << " is left";
         }
         EXPECT_FALSE(key_exists(expected_module.program_id));
+        EXPECT_FALSE(key_exists(versioned_program_id(expected_module)));
         EXPECT_FALSE(key_exists(L"TypeLib\\" + text_of(expected_module.libid) + L"\\1.0"));
         ExpectCreatable(false);
     }
