@@ -1,0 +1,375 @@
+' The benchmark from VBScript: each operation of the library against the raw DOM calls that do
+' the same work, both from this script. Run by scripts/bench.sh in the folder that holds the
+' fixture and the files to load; prints one "result" line per operation.
+' Timer moves in steps of a few milliseconds: every batch lasts at least a quarter of a second.
+Option Explicit
+Dim rounds: rounds = 5
+If WScript.Arguments.Count > 0 Then rounds = CLng(WScript.Arguments(0))
+
+Dim reg, root, gEmpty, gTen, gBig, gWide
+Set reg = WScript.CreateObject("OrvaneLib.COrvane")
+If Not reg.Load("fixture.xml") Then Die "Load of fixture.xml"
+Set root = reg.Root
+Set gEmpty = root.SubPropGroup("Empty")
+Set gTen = root.SubPropGroup("Ten")
+Set gBig = root.SubPropGroup("Big")
+Set gWide = root.SubPropGroup("Wide")
+
+Dim doc, eRoot, eEmpty, eTen, eBig, eWide
+Set doc = NewRawDocument()
+If Not doc.load("fixture.xml") Then Die "load of fixture.xml"
+Set eRoot = doc.firstChild
+Set eEmpty = eRoot.selectSingleNode("Empty")
+Set eTen = eRoot.selectSingleNode("Ten")
+Set eBig = eRoot.selectSingleNode("Big")
+Set eWide = eRoot.selectSingleNode("Wide")
+
+Sub Die(what)
+    WScript.Echo "benchmark failed: " & what
+    WScript.Quit 1
+End Sub
+
+' The DOM document as the library makes its own.
+Function NewRawDocument()
+    Dim d
+    Set d = WScript.CreateObject("Microsoft.XMLDOM")
+    d.setProperty "SelectionLanguage", "XPath"
+    d.async = False
+    d.resolveExternals = False
+    Set NewRawDocument = d
+End Function
+
+' ---- timing ----
+' Each operation is a class with two methods, Ours and Raw, that perform it n times (this host's
+' VBScript calls neither GetRef's references nor Execute's text).
+Function BatchSeconds(op, ours, n)
+    Dim t0: t0 = Timer
+    If ours Then op.Ours n Else op.Raw n
+    BatchSeconds = Timer - t0
+End Function
+
+Function BatchSize(op, ours)
+    Dim n, t
+    n = 1
+    Do
+        t = BatchSeconds(op, ours, n)
+        If t >= 0.25 Then BatchSize = n: Exit Function
+        If t >= 0.03 Then BatchSize = CLng(n * 0.25 / t) + 1: Exit Function
+        n = n * 8
+    Loop
+End Function
+
+Function Median(values)
+    Dim i, j, swap
+    For i = 0 To UBound(values)
+        For j = i + 1 To UBound(values)
+            If values(j) < values(i) Then swap = values(i): values(i) = values(j): values(j) = swap
+        Next
+    Next
+    If (UBound(values) + 1) Mod 2 = 1 Then
+        Median = values(UBound(values) \ 2)
+    Else
+        Median = (values(UBound(values) \ 2) + values(UBound(values) \ 2 + 1)) / 2
+    End If
+End Function
+
+' Microseconds per operation, as text with a point whatever the locale.
+Function Micros(seconds, n)
+    Micros = Replace(FormatNumber(seconds * 1000000 / n, 4, True, False, False), ",", ".")
+End Function
+
+Sub Compare(name, op)
+    Dim nOurs, nRaw, r, a, b
+    nOurs = BatchSize(op, True)
+    nRaw = BatchSize(op, False)
+    ReDim a(rounds - 1)  ' of a plain variable: this host's ReDim of a variable declared "a()" crashes
+    ReDim b(rounds - 1)
+    For r = 0 To rounds - 1
+        a(r) = BatchSeconds(op, True, nOurs) / nOurs
+        b(r) = BatchSeconds(op, False, nRaw) / nRaw
+    Next
+    WScript.Echo "result" & vbTab & "VBScript" & vbTab & name & vbTab & Micros(Median(a), 1) & vbTab & Micros(Median(b), 1)
+End Sub
+
+' ---- the operations ----
+Dim gG, gE, gProperties
+
+Dim loader, rawLoader, gFile, gText
+Set loader = WScript.CreateObject("OrvaneLib.COrvane")
+Set rawLoader = NewRawDocument()
+
+' One segment made as SubPropGroup makes it: the path is looked up, then the segment, then the
+' element goes in before the value text and gets a value text of its own.
+Function RawMake(parent, name)
+    Dim x, e
+    Set x = parent.selectSingleNode(name)
+    Set e = parent.insertBefore(doc.createElement(name), parent.lastChild)
+    e.appendChild doc.createTextNode("")
+    Set RawMake = e
+End Function
+
+' A walk over gG's properties (or sub-groups), and over gE's attributes (or child nodes).
+Class OpWalk
+    Public Sub Ours(n)
+        Dim i, p
+        For i = 1 To n
+            If gProperties Then
+                For Each p In gG.Properties: Next
+            Else
+                For Each p In gG.PropertyGroups: Next
+            End If
+        Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, k, m, x
+        For i = 1 To n
+            If gProperties Then Set m = gE.attributes Else Set m = gE.childNodes
+            k = 0: Set x = m.item(0)
+            Do Until x Is Nothing: k = k + 1: Set x = m.item(k): Loop
+        Next
+    End Sub
+End Class
+
+Class OpNamedProp
+    Public Sub Ours(n)
+        Dim i, v
+        For i = 1 To n: v = root.getNamedProp("p5", "d"): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, v
+        For i = 1 To n: v = eRoot.getAttribute("p5"): Next
+    End Sub
+End Class
+
+Class OpItemName
+    Public Sub Ours(n)
+        Dim i, p
+        For i = 1 To n: Set p = root.Properties.Item("p5"): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, p
+        For i = 1 To n: Set p = eRoot.attributes.getNamedItem("p5"): Next
+    End Sub
+End Class
+
+Class OpItemFive
+    Public Sub Ours(n)
+        Dim i, p
+        For i = 1 To n: Set p = root.Properties.Item(5): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, p
+        For i = 1 To n: Set p = eRoot.attributes.item(5): Next
+    End Sub
+End Class
+
+Class OpGroupFive
+    Public Sub Ours(n)
+        Dim i, g
+        For i = 1 To n: Set g = gTen.PropertyGroups.Item(5): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, g
+        For i = 1 To n: Set g = eTen.childNodes.item(5): Next
+    End Sub
+End Class
+
+Class OpCreate
+    Public Sub Ours(n)
+        Dim i, r
+        For i = 1 To n: Set r = WScript.CreateObject("OrvaneLib.COrvane"): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, d
+        For i = 1 To n
+            Set d = WScript.CreateObject("Microsoft.XMLDOM")
+            d.setProperty "SelectionLanguage", "XPath"
+            d.async = False
+            d.resolveExternals = False
+            d.appendChild d.createElement("Root")
+        Next
+    End Sub
+End Class
+
+Class OpLoad
+    Public Sub Ours(n)
+        Dim i, ok
+        For i = 1 To n: ok = loader.Load((gFile)): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, ok
+        For i = 1 To n: ok = rawLoader.load((gFile)): Next
+    End Sub
+End Class
+
+Class OpLoadXML
+    Public Sub Ours(n)
+        Dim i, ok
+        For i = 1 To n: ok = loader.LoadXML((gText)): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, ok
+        For i = 1 To n: ok = rawLoader.loadXML((gText)): Next
+    End Sub
+End Class
+
+Class OpSave
+    Public Sub Ours(n)
+        Dim i
+        For i = 1 To n: loader.Save "saved-ours.xml": Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i
+        For i = 1 To n: rawLoader.save "saved-raw.xml": Next
+    End Sub
+End Class
+
+Class OpRoot
+    Public Sub Ours(n)
+        Dim i, g
+        For i = 1 To n: Set g = reg.Root: Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, e
+        For i = 1 To n: Set e = doc.firstChild: Next
+    End Sub
+End Class
+
+Class OpName
+    Public Sub Ours(n)
+        Dim i, v
+        For i = 1 To n: v = root.Name: Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, v
+        For i = 1 To n: v = eRoot.nodeName: Next
+    End Sub
+End Class
+
+Class OpValue
+    Public Sub Ours(n)
+        Dim i, v
+        For i = 1 To n: v = root.Value: Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, v
+        For i = 1 To n: v = eRoot.lastChild.nodeValue: Next
+    End Sub
+End Class
+
+Class OpSub1
+    Public Sub Ours(n)
+        Dim i, g
+        For i = 1 To n: Set g = root.SubPropGroup("Ten"): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, e
+        For i = 1 To n: Set e = eRoot.selectSingleNode("Ten"): Next
+    End Sub
+End Class
+
+Class OpSub3
+    Public Sub Ours(n)
+        Dim i, g
+        For i = 1 To n: Set g = root.SubPropGroup("a/b/c"): Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, e
+        For i = 1 To n: Set e = eRoot.selectSingleNode("a/b/c"): Next
+    End Sub
+End Class
+
+Class OpCreate1
+    Public Sub Ours(n)
+        Dim i, g
+        For i = 1 To n
+            Set g = root.SubPropGroup("n")
+            root.RemovePropertyGroup "n"
+        Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, x
+        For i = 1 To n
+            Set x = eRoot.selectSingleNode("n")
+            RawMake eRoot, "n"
+            eRoot.removeChild eRoot.selectSingleNode("n")
+        Next
+    End Sub
+End Class
+
+Class OpCreate3
+    Public Sub Ours(n)
+        Dim i, g
+        For i = 1 To n
+            Set g = root.SubPropGroup("n/m/o")
+            root.RemovePropertyGroup "n"
+        Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, x
+        For i = 1 To n
+            Set x = eRoot.selectSingleNode("n/m/o")
+            RawMake RawMake(RawMake(eRoot, "n"), "m"), "o"
+            eRoot.removeChild eRoot.selectSingleNode("n")
+        Next
+    End Sub
+End Class
+
+Class OpAddRemove
+    Public Sub Ours(n)
+        Dim i, p
+        For i = 1 To n
+            Set p = root.AddProperty("added", "v")
+            root.RemoveProperty "added"
+        Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, x, a
+        For i = 1 To n
+            x = eRoot.getAttribute("added")
+            eRoot.setAttribute "added", "v"
+            Set a = eRoot.getAttributeNode("added")
+            ' The result is taken: the platform's attribute map crashes when given no place for it.
+            Set a = eRoot.attributes.removeNamedItem("added")
+        Next
+    End Sub
+End Class
+
+' ---- the run ----
+Dim walks, w
+walks = Array( _
+    Array("For Each over 0 properties", gEmpty, eEmpty, True), _
+    Array("For Each over 10 properties", root, eRoot, True), _
+    Array("For Each over 1000 properties", gWide, eWide, True), _
+    Array("For Each over 0 groups", gEmpty, eEmpty, False), _
+    Array("For Each over 10 groups", gTen, eTen, False), _
+    Array("For Each over 1000 groups", gBig, eBig, False))
+For Each w In walks
+    Set gG = w(1): Set gE = w(2): gProperties = w(3)
+    Compare w(0), New OpWalk
+Next
+Compare "getNamedProp existing (vs getAttribute)", New OpNamedProp
+Compare "Properties.Item(name)", New OpItemName
+Compare "Properties.Item(5)", New OpItemFive
+Compare "PropertyGroups.Item(5)", New OpGroupFive
+Compare "create a registry", New OpCreate
+
+Dim size, fso
+Set fso = WScript.CreateObject("Scripting.FileSystemObject")
+For Each size In Array(Array("30k", "30 KB"), Array("3m", "3 MB"))
+    gFile = "load-" & size(0) & ".xml"
+    gText = fso.OpenTextFile(gFile).ReadAll()
+    Compare "Load " & size(1), New OpLoad
+    Compare "LoadXML " & size(1), New OpLoadXML
+    Compare "Save " & size(1), New OpSave
+Next
+
+Compare "Root", New OpRoot
+Compare "group Name", New OpName
+Compare "group Value", New OpValue
+Compare "SubPropGroup, 1 segment, existing", New OpSub1
+Compare "SubPropGroup, 3 segments, existing", New OpSub3
+Compare "SubPropGroup, 1 segment, created (+ removal)", New OpCreate1
+Compare "SubPropGroup, 3 segments, created (+ removal)", New OpCreate3
+Compare "AddProperty + RemoveProperty", New OpAddRemove
+WScript.Echo "done"

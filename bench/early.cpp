@@ -1,0 +1,241 @@
+// C++ early bound: the library through its dual interfaces' vtables against the DOM's own.
+
+#include "cases.h"
+#include "measure.h"
+
+namespace bench {
+
+namespace {
+
+template <typename Enumerable>
+void walk_collection(Enumerable* collection) {
+    com_ptr<IEnumVARIANT> items;
+    must(collection->get_NewEnum(items.put()), "NewEnum");
+    VARIANT item;
+    VariantInit(&item);
+    while (items->Next(1, &item, nullptr) == S_OK) VariantClear(&item);
+}
+
+// The raw walk: item(i) until there is none.
+template <typename List>
+void walk_list(List* list) {
+    for (long i = 0;; ++i) {
+        com_ptr<IXMLDOMNode> node;
+        list->get_item(i, node.put());
+        if (!node) return;
+    }
+}
+
+constexpr const char* kClient = "C++ early";
+
+// What SubPropGroup does when the path is missing, done with the DOM directly: one selection of
+// the whole path, then per segment a selection, a new element before the value text and its own
+// empty value text.
+void raw_create_path(IXMLDOMDocument* document, IXMLDOMElement* from, const wchar_t* path,
+                     std::initializer_list<const wchar_t*> segments) {
+    com_ptr<IXMLDOMNode> found;
+    from->selectSingleNode(Bstr(path).get(), found.put());
+    com_ptr<IXMLDOMNode> current(from);
+    for (const wchar_t* segment : segments) {
+        Bstr name(segment);
+        com_ptr<IXMLDOMNode> existing;
+        current->selectSingleNode(name.get(), existing.put());
+        com_ptr<IXMLDOMElement> element;
+        document->createElement(name.get(), element.put());
+        com_ptr<IXMLDOMNode> last, inserted, text_added;
+        current->get_lastChild(last.put());
+        Variant before = Variant::of_object(last.get());
+        current->insertBefore(element.get(), before.get(), inserted.put());
+        com_ptr<IXMLDOMText> text;
+        document->createTextNode(Bstr(L"").get(), text.put());
+        inserted->appendChild(text.get(), text_added.put());
+        current = inserted;
+    }
+}
+
+void raw_remove_child(IXMLDOMElement* from, const wchar_t* name) {
+    com_ptr<IXMLDOMNode> child, removed;
+    from->selectSingleNode(Bstr(name).get(), child.put());
+    from->removeChild(child.get(), removed.put());
+}
+
+}  // namespace
+
+void walk_properties(_CPropertyGroup* group) {
+    com_ptr<_CProperties> properties;
+    must(group->get_Properties(properties.put()), "Properties");
+    walk_collection(properties.get());
+}
+
+void walk_groups(_CPropertyGroup* group) {
+    com_ptr<_CPropertyGroups> groups;
+    must(group->get_PropertyGroups(groups.put()), "PropertyGroups");
+    walk_collection(groups.get());
+}
+
+void walk_attributes(IXMLDOMElement* element) {
+    com_ptr<IXMLDOMNamedNodeMap> map;
+    must(element->get_attributes(map.put()), "attributes");
+    walk_list(map.get());
+}
+
+void walk_children(IXMLDOMElement* element) {
+    com_ptr<IXMLDOMNodeList> list;
+    must(element->get_childNodes(list.put()), "childNodes");
+    walk_list(list.get());
+}
+
+void run_early(const Fixture& f) {
+    com_ptr<_CPropertyGroup> root = f.group(L""), ten = f.group(L"Ten");
+    com_ptr<IXMLDOMElement> root_e = f.element(L""), ten_e = f.element(L"Ten");
+    com_ptr<IXMLDOMDocument> document = f.document;
+
+    for (const WalkCase& w : kWalks) {
+        com_ptr<_CPropertyGroup> group = f.group(w.group);
+        com_ptr<IXMLDOMElement> element = f.element(w.group);
+        report(kClient, w.name,
+               compare([&](long n) { for (long i = 0; i < n; ++i) w.properties ? walk_properties(group.get()) : walk_groups(group.get()); },
+                       [&](long n) { for (long i = 0; i < n; ++i) w.properties ? walk_attributes(element.get()) : walk_children(element.get()); }));
+    }
+
+    Bstr p5(L"p5"), fallback(L"d");
+    report(kClient, "getNamedProp existing (vs getAttribute)",
+           compare([&](long n) { for (long i = 0; i < n; ++i) { Bstr v; root->getNamedProp(p5.get(), fallback.get(), v.put()); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { Variant v; root_e->getAttribute(p5.get(), v.put()); } }));
+
+    Variant name5 = string_variant(L"p5"), five = int_variant(5);
+    report(kClient, "Properties.Item(name)",
+           compare([&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<_CProperties> c; com_ptr<_CProperty> p;
+                           root->get_Properties(c.put()); c->get_Item(name5.get(), p.put());
+                       }
+                   },
+                   [&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> a;
+                           root_e->get_attributes(m.put()); m->getNamedItem(p5.get(), a.put());
+                       }
+                   }));
+    report(kClient, "Properties.Item(5)",
+           compare([&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<_CProperties> c; com_ptr<_CProperty> p;
+                           root->get_Properties(c.put()); c->get_Item(five.get(), p.put());
+                       }
+                   },
+                   [&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> a;
+                           root_e->get_attributes(m.put()); m->get_item(5, a.put());
+                       }
+                   }));
+    report(kClient, "PropertyGroups.Item(5)",
+           compare([&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<_CPropertyGroups> c; com_ptr<_CPropertyGroup> g;
+                           ten->get_PropertyGroups(c.put()); c->get_Item(five.get(), g.put());
+                       }
+                   },
+                   [&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<IXMLDOMNodeList> l; com_ptr<IXMLDOMNode> c;
+                           ten_e->get_childNodes(l.put()); l->get_item(5, c.put());
+                       }
+                   }));
+
+    Bstr root_name(L"Root");
+    report(kClient, "create a registry",
+           compare([&](long n) { for (long i = 0; i < n; ++i) new_registry(); },
+                   [&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<IXMLDOMDocument2> d = new_raw_document();
+                           com_ptr<IXMLDOMElement> e; com_ptr<IXMLDOMNode> added;
+                           d->createElement(root_name.get(), e.put()); d->appendChild(e.get(), added.put());
+                       }
+                   }));
+
+    com_ptr<_COrvane> loader = new_registry();
+    com_ptr<IXMLDOMDocument2> raw_loader = new_raw_document();
+    for (const wchar_t* size : {L"30k", L"3m"}) {
+        const std::wstring file = std::wstring(L"load-") + size + L".xml";
+        const std::string label = size == std::wstring(L"30k") ? "30 KB" : "3 MB";
+        Bstr path(file), text(read_text(file.c_str()));
+        Variant raw_path = string_variant(file.c_str());
+        VARIANT_BOOL ok;
+        report(kClient, ("Load " + label).c_str(),
+               compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR p = path.get(); loader->Load(&p, &ok); } },
+                       [&](long n) { for (long i = 0; i < n; ++i) raw_loader->load(raw_path.get(), &ok); }));
+        report(kClient, ("LoadXML " + label).c_str(),
+               compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR t = text.get(); loader->LoadXML(&t, &ok); } },
+                       [&](long n) { for (long i = 0; i < n; ++i) raw_loader->loadXML(text.get(), &ok); }));
+        Bstr out(L"saved-ours.xml");
+        Variant raw_out = string_variant(L"saved-raw.xml");
+        report(kClient, ("Save " + label).c_str(),
+               compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR p = out.get(); loader->Save(&p); } },
+                       [&](long n) { for (long i = 0; i < n; ++i) raw_loader->save(raw_out.get()); }));
+    }
+
+    report(kClient, "Root",
+           compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CPropertyGroup> g; f.registry->get_Root(g.put()); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { com_ptr<IXMLDOMNode> e; f.document->get_firstChild(e.put()); } }));
+    report(kClient, "group Name",
+           compare([&](long n) { for (long i = 0; i < n; ++i) { Bstr v; root->get_Name(v.put()); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { Bstr v; root_e->get_nodeName(v.put()); } }));
+    report(kClient, "group Value",
+           compare([&](long n) { for (long i = 0; i < n; ++i) { Bstr v; root->get_Value(v.put()); } },
+                   [&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<IXMLDOMNode> last; Variant v;
+                           root_e->get_lastChild(last.put()); last->get_nodeValue(v.put());
+                       }
+                   }));
+
+    for (const LookupCase& l : kLookups) {
+        Bstr path(l.path);
+        report(kClient, l.name,
+               compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CPropertyGroup> g; root->get_SubPropGroup(path.get(), VARIANT_TRUE, g.put()); } },
+                       [&](long n) { for (long i = 0; i < n; ++i) { com_ptr<IXMLDOMNode> e; root_e->selectSingleNode(path.get(), e.put()); } }));
+    }
+
+    Variant first = string_variant(L"n");
+    for (const CreationCase& c : kCreations) {
+        Bstr path(c.path);
+        report(kClient, c.name,
+               compare([&](long n) {
+                           for (long i = 0; i < n; ++i) {
+                               com_ptr<_CPropertyGroup> g;
+                               root->get_SubPropGroup(path.get(), VARIANT_TRUE, g.put());
+                               root->RemovePropertyGroup(first.get());
+                           }
+                       },
+                       [&](long n) {
+                           for (long i = 0; i < n; ++i) {
+                               raw_create_path(document.get(), root_e.get(), c.path, c.segments);
+                               raw_remove_child(root_e.get(), L"n");
+                           }
+                       }));
+    }
+
+    Bstr added(L"added"), value(L"v");
+    Variant added_index = string_variant(L"added");
+    report(kClient, "AddProperty + RemoveProperty",
+           compare([&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<_CProperty> p;
+                           root->AddProperty(added.get(), value.get(), p.put());
+                           root->RemoveProperty(added_index.get());
+                       }
+                   },
+                   [&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           Variant existing; com_ptr<IXMLDOMAttribute> a; com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> removed;
+                           root_e->getAttribute(added.get(), existing.put());
+                           root_e->setAttribute(added.get(), Variant::of_bstr(value.get()).get());
+                           root_e->getAttributeNode(added.get(), a.put());
+                           root_e->get_attributes(m.put()); m->removeNamedItem(added.get(), removed.put());
+                       }
+                   }));
+}
+
+}  // namespace bench

@@ -1,0 +1,81 @@
+#pragma once
+// Timing for the benchmark: each side of a comparison runs in batches long enough for the clock,
+// the two sides alternate batch by batch, and the answer is the median time of one operation.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace bench {
+
+inline double now_us() {
+    static const double ticks_per_us = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart) / 1e6;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / ticks_per_us;
+}
+
+struct Settings {
+    double batch_us = 20000;  // a batch lasts at least this long
+    int rounds = 7;           // batches per side; the median is reported
+};
+
+Settings& settings();
+
+template <typename Body>
+double batch_us(Body& body, long n) {
+    const double start = now_us();
+    body(n);
+    return now_us() - start;
+}
+
+// How many operations make one batch of the configured length.
+template <typename Body>
+long batch_size(Body& body) {
+    long n = 1;
+    for (;;) {
+        const double t = batch_us(body, n);
+        if (t >= settings().batch_us) return n;
+        if (t >= settings().batch_us / 8) return static_cast<long>(n * settings().batch_us / t) + 1;
+        n *= 8;
+    }
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t m = values.size() / 2;
+    return values.size() % 2 ? values[m] : (values[m - 1] + values[m]) / 2;
+}
+
+struct Pair {
+    double ours_us;
+    double raw_us;
+};
+
+// Median microseconds per operation of `ours` and of `raw`; each is called with a count and
+// performs that many operations.
+template <typename Ours, typename Raw>
+Pair compare(Ours ours, Raw raw) {
+    const long n_ours = batch_size(ours);
+    const long n_raw = batch_size(raw);
+    std::vector<double> a, b;
+    for (int round = 0; round < settings().rounds; ++round) {
+        a.push_back(batch_us(ours, n_ours) / n_ours);
+        b.push_back(batch_us(raw, n_raw) / n_raw);
+    }
+    return {median(a), median(b)};
+}
+
+// One line of the benchmark's output, read by scripts/bench.sh.
+inline void report(const char* client, const char* operation, Pair p) {
+    std::printf("result\t%s\t%s\t%.4f\t%.4f\n", client, operation, p.ours_us, p.raw_us);
+    std::fflush(stdout);
+}
+
+}  // namespace bench
