@@ -327,7 +327,7 @@ TEST_F(LateBound, NameLookupAnswersParametersByPosition) {
         {{L"nAmE"}, S_OK, {0x6803000E}},
     };
     for (const auto& c : cases) {
-        const std::string what(c.names[0], c.names[0] + wcslen(c.names[0]));
+        const std::string what = narrow(c.names[0]);
         std::vector<LPOLESTR> names;
         for (const wchar_t* name : c.names) names.push_back(const_cast<LPOLESTR>(name));
         std::vector<DISPID> ids(names.size(), 12345);
@@ -396,7 +396,7 @@ TEST_F(LateBound, ExtraPositionalArgumentsAreABadParameterCount) {
         {root, L"Value", DISPATCH_PROPERTYPUT, {string_variant(L"v"), string_variant(L"w")}},
     };
     for (const auto& c : cases) {
-        const std::string what(c.member, c.member + wcslen(c.member));
+        const std::string what = narrow(c.member);
         Outcome outcome = invoke(c.object, c.member, c.flags, c.args);
         EXPECT_EQ(outcome.status, DISP_E_BADPARAMCOUNT) << what << " with " << c.args.size();
         EXPECT_EQ(outcome.result.type(), VT_EMPTY) << what;
@@ -469,7 +469,7 @@ TEST_F(LateBound, NullReferencesAreTypeMismatches) {
     V_VT(dangling.raw()) = VT_BYREF | VT_BSTR;
     V_BSTRREF(dangling.raw()) = nullptr;
     for (const auto& m : members) {
-        const std::string what(m.member, m.member + wcslen(m.member));
+        const std::string what = narrow(m.member);
         std::vector<Variant> references;
         for (VARTYPE type : types) {
             Variant reference;

@@ -2,8 +2,6 @@
 ' (read back from the saved file and through the object model), the errors raised before any
 ' change, views onto removed nodes, and copies of groups within and across registries.
 
-Const E_FAIL = &H80004005
-
 ' The names of the sub-groups in For Each order.
 Function GroupNames(group)
     Dim sub_group, names

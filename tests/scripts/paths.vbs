@@ -2,20 +2,12 @@
 ' the missing tail with bCreate left out or given, and the refusals of the segment walk, which
 ' keep what was created before them. Each case starts from the same document.
 
-Const E_FAIL = &H80004005
 Const DOC = "<r x='1'><a><b>bv</b>av</a><c y='2'>cv</c>rv</r>"
 Const SAVED = "<r x=""1""><a><b>bv</b>av</a><c y=""2"">cv</c>rv</r>"
 
-Function Fixture()
-    Dim registry
-    Set registry = NewRegistry()
-    Check registry.LoadXML(DOC), "the fixture document parses"
-    Set Fixture = registry
-End Function
-
 Sub FindsExistingGroups()
     Dim registry, found
-    Set registry = Fixture()
+    Set registry = LoadedRegistry(DOC)
     Set found = registry.Root.SubPropGroup("a/b")
     CheckEqual "bv", found.Value, "a/b with bCreate left out"
     Set found = registry.Root.SubPropGroup("a/b", False)
@@ -28,7 +20,7 @@ End Sub
 
 Sub NoGroupForNothingOrANonElement()
     Dim registry
-    Set registry = Fixture()
+    Set registry = LoadedRegistry(DOC)
     Check registry.Root.SubPropGroup("c/@y") Is Nothing, "an existing attribute gives Nothing"
     Check registry.Root.SubPropGroup("a/b/text()", True) Is Nothing, "a text node gives Nothing"
     Check registry.Root.SubPropGroup("n", False) Is Nothing, "missing, not creating"
@@ -39,7 +31,7 @@ End Sub
 
 Sub CreatesTheMissingTail()
     Dim registry, created, again
-    Set registry = Fixture()
+    Set registry = LoadedRegistry(DOC)
     Set created = registry.Root.SubPropGroup("a/n/m")
     CheckEqual "m", created.Name, "the last segment's group"
     CheckEqual "", created.Value, "created with an empty value"
@@ -49,7 +41,7 @@ Sub CreatesTheMissingTail()
     CheckEqual "<r x=""1""><a><b>bv</b><n><m>mv</m></n>av</a><c y=""2"">cv</c>rv</r>", SavedText(registry), _
         "each new group is the last sub-group of its parent"
 
-    Set registry = Fixture()
+    Set registry = LoadedRegistry(DOC)
     Set created = registry.Root.SubPropGroup("n", 1)
     CheckEqual "n", created.Name, "bCreate 1 counts as true"
     Set created = registry.Root.SubPropGroup("o", 2)
@@ -74,7 +66,7 @@ Sub RefusalsKeepWhatWasCreated()
         Array("a/0", E_FAIL, """0"" is not a valid element name", SAVED), _
         Array("c/text()/n", 457, "This key is already associated with an element of this collection", SAVED))
     For i = 0 To UBound(cases)
-        Set registry = Fixture()
+        Set registry = LoadedRegistry(DOC)
         Set found = registry.Root.SubPropGroup(cases(i)(0))
         CheckError cases(i)(1), cases(i)(2), cases(i)(0)
         CheckEqual cases(i)(3), SavedText(registry), cases(i)(0) & ": the document afterwards"

@@ -71,7 +71,7 @@ TEST(Binding, SecuresOneValueTextNodeAndMovesNothing) {
         {L"<r><?pi data?></r>", L"", true},
     };
     for (const auto& c : cases) {
-        const std::string what(c.xml, c.xml + wcslen(c.xml));
+        const std::string what = narrow(c.xml);
         dom::Document document = parsed(c.xml);
         dom::Node element = dom::first_child(document);
         std::vector<std::wstring> expected = children_of(element);

@@ -2,6 +2,7 @@
 '     Start "name": TheSub: Done
 ' under a global On Error Resume Next; a Sub that dies counts as failed, with its error.
 ' The closing line "N passed, N failed" is what the runner checks, with the exit code.
+Const E_FAIL = &H80004005
 Dim g_passed, g_failed, g_test
 g_passed = 0
 g_failed = 0
