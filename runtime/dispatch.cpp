@@ -41,9 +41,9 @@ const VARIANT& empty_string() {
     return empty.get();
 }
 
-// The arguments of one call in the order the platform's dispatch takes them: a property put's
-// value first, then the parameters last-first, each as the member needs it. Temporaries live
-// here, on the caller's stack, for as long as the call runs.
+// The arguments of one call in the member's own order (its parameters, then a property put's
+// value), each converted to what the member declares. Temporaries live here, on the caller's
+// stack, for as long as the call runs.
 class CallArguments {
 public:
     CallArguments(const Member& member, const DISPPARAMS& given) : member_(member), given_(given) {
@@ -54,19 +54,19 @@ public:
     HRESULT arrange(UINT* arg_error) {
         const UINT named = given_.cNamedArgs;
         UINT positional = given_.cArgs - named;
-        const VARIANTARG* value = nullptr;
+        const UINT formal = static_cast<UINT>(member_.parameters.size());
+        UINT value = unknown_source;
         if (member_.takes_value) {
-            for (UINT j = 0; j < named && !value; ++j) {
-                if (given_.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) value = use(j);
+            for (UINT j = 0; j < named && value == unknown_source; ++j) {
+                if (given_.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) value = j;
             }
             // The value may also come unnamed, as the last argument.
-            if (!value && named == 0 && positional > 0) {
-                value = use(0);
+            if (value == unknown_source && named == 0 && positional > 0) {
+                value = 0;
                 --positional;
             }
-            if (!value) return DISP_E_BADPARAMCOUNT;
+            if (value == unknown_source) return DISP_E_BADPARAMCOUNT;
         }
-        const UINT formal = static_cast<UINT>(member_.parameters.size());
         if (positional > formal) return DISP_E_BADPARAMCOUNT;
         // A named argument is a parameter's position: one that no parameter has, or that another
         // argument already fills, is not found.
@@ -82,70 +82,95 @@ public:
             named_at[position] = j;
         }
 
-        count_ = formal + (value ? 1 : 0);
-        if (value) {
-            sources_[0] = source_;
-            by_value(*value, args_[0]);
-        }
+        count_ = formal;
         for (UINT i = 0; i < formal; ++i) {
-            const UINT slot = count_ - 1 - i;
-            sources_[slot] = i < positional ? given_.cArgs - 1 - i : named_at[i];
-            const VARIANTARG* arg = sources_[slot] != unknown_source ? &given_.rgvarg[sources_[slot]] : nullptr;
-            if (HRESULT hr = place(member_.parameters[i], arg, slot); FAILED(hr)) {
-                return blame(sources_[slot], hr, arg_error);
+            const UINT source = i < positional ? given_.cArgs - 1 - i : named_at[i];
+            const VARIANTARG* arg = source != unknown_source ? &given_.rgvarg[source] : nullptr;
+            if (HRESULT hr = place(member_.parameters[i], arg, i); FAILED(hr)) return blame(source, hr, arg_error);
+        }
+        if (member_.takes_value) {
+            if (HRESULT hr = place(member_.value, &given_.rgvarg[value], count_); FAILED(hr)) {
+                return blame(value, hr, arg_error);
             }
+            ++count_;
         }
         return S_OK;
     }
 
-    DISPPARAMS block() noexcept {
-        const bool value = member_.takes_value;
-        return DISPPARAMS{args_, value ? &put_ : nullptr, count_, value ? 1u : 0u};
+    // Calls the member on `instance`, its result (if it has one) into `result`.
+    HRESULT call(IUnknown* instance, VARIANT* result, HRESULT* member_status) {
+        VARTYPE types[capacity + 1];
+        VARIANTARG* pointers[capacity + 1];
+        for (UINT i = 0; i < count_; ++i) {
+            types[i] = declared_[i];
+            pointers[i] = &args_[i];
+        }
+        UINT count = count_;
+        Variant answer;
+        VARIANTARG answer_slot;
+        if (member_.answers) {
+            const VARTYPE vt = member_.result.type;
+            V_VT(answer.raw()) = vt;
+            V_I8(answer.raw()) = 0;  // a member that fails may leave it untouched
+            V_VT(&answer_slot) = VT_BYREF | vt;
+            V_BYREF(&answer_slot) = vt == VT_VARIANT ? static_cast<void*>(answer.raw()) : &answer.raw()->lVal;
+            if (vt == VT_VARIANT) V_VT(answer.raw()) = VT_EMPTY;
+            types[count] = V_VT(&answer_slot);
+            pointers[count++] = &answer_slot;
+        }
+        VARIANT status;
+        VariantInit(&status);
+        HRESULT hr = DispCallFunc(instance, static_cast<ULONG_PTR>(member_.vtable_offset), CC_STDCALL, VT_ERROR, count,
+                                  types, pointers, &status);
+        if (FAILED(hr)) return hr;
+        *member_status = V_ERROR(&status);
+        if (SUCCEEDED(*member_status) && result) answer.detach_to(result);
+        return S_OK;
     }
-
-    // The caller's position of the argument at `index` in block(), or unknown_source.
-    UINT source_of(UINT index) const noexcept { return index < count_ ? sources_[index] : unknown_source; }
 
     static constexpr UINT unknown_source = ~0u;
 
 private:
     static constexpr size_t capacity = DispatchTable::max_parameters + 1;
 
-    const VARIANTARG* use(UINT index) {
-        source_ = index;
-        return &given_.rgvarg[index];
-    }
-
     static HRESULT blame(UINT source, HRESULT hr, UINT* arg_error) {
         if (arg_error && source != unknown_source) *arg_error = source;
         return hr;
     }
 
-    // A by-value argument: the platform converts it, but only from the referenced value.
-    static void by_value(const VARIANTARG& given, VARIANTARG& out) {
-        out = given;
-        if (V_VT(&given) == (VT_BYREF | VT_VARIANT)) out = *V_VARIANTREF(&given);
-    }
-
     HRESULT place(const Parameter& parameter, const VARIANTARG* given, UINT slot) {
         VARIANTARG& out = args_[slot];
+        // What the member's signature takes (a variant by value goes whole, whatever it holds).
+        declared_[slot] = parameter.by_reference ? VT_BYREF | parameter.type : parameter.type;
         if (!given || is_missing(*given)) {
             const VARIANT* stand_in = nullptr;
             if (parameter.default_value.type() != VT_EMPTY) stand_in = &parameter.default_value.get();
             else if (parameter.optional && parameter.type == VT_BSTR) stand_in = &empty_string();
             else if (!parameter.optional) return DISP_E_PARAMNOTFOUND;
             if (!stand_in) {
+                // An optional argument that the member itself sees as missing.
+                if (parameter.type != VT_VARIANT || parameter.by_reference) return DISP_E_PARAMNOTFOUND;
                 V_VT(&out) = VT_ERROR;
                 V_ERROR(&out) = DISP_E_PARAMNOTFOUND;
                 return S_OK;
             }
             given = stand_in;
         }
-        if (!parameter.by_reference) {
-            by_value(*given, out);
+        return parameter.by_reference ? by_reference(parameter, *given, slot) : by_value(parameter, *given, slot);
+    }
+
+    // A value of the declared type, read through a variable's reference. The member only reads it.
+    HRESULT by_value(const Parameter& parameter, const VARIANTARG& given, UINT slot) {
+        VARIANTARG& out = args_[slot];
+        const VARIANTARG& value = V_VT(&given) == (VT_BYREF | VT_VARIANT) ? *V_VARIANTREF(&given) : given;
+        const VARTYPE vt = parameter.type;
+        if (vt == VT_VARIANT || (V_VT(&value) == vt && vt != VT_DISPATCH && vt != VT_UNKNOWN)) {
+            out = value;
             return S_OK;
         }
-        return by_reference(parameter, *given, slot);
+        HRESULT hr = convert(parameter, value, *temporaries_[slot].raw());
+        out = temporaries_[slot].get();
+        return hr;
     }
 
     HRESULT by_reference(const Parameter& parameter, const VARIANTARG& given, UINT slot) {
@@ -164,41 +189,66 @@ private:
             return S_OK;
         }
         VARIANT* temporary = temporaries_[slot].raw();
-        if (vt == VT_VARIANT) {
-            if (FAILED(VariantCopy(temporary, const_cast<VARIANTARG*>(&given)))) return DISP_E_TYPEMISMATCH;
-        } else {
-            Variant value;
-            if (FAILED(VariantCopyInd(value.raw(), const_cast<VARIANTARG*>(&given)))) return DISP_E_TYPEMISMATCH;
-            if (is_interface) {
-                // An object goes over as the declared interface (nothing stays nothing); an object
-                // that refuses it is a type mismatch.
-                IUnknown* object = nullptr;
-                if (value.type() == VT_DISPATCH || value.type() == VT_UNKNOWN) object = V_UNKNOWN(value.raw());
-                else if (value.type() != VT_EMPTY && value.type() != VT_NULL) return DISP_E_TYPEMISMATCH;
-                V_VT(temporary) = vt;
-                V_UNKNOWN(temporary) = nullptr;
-                if (object &&
-                    FAILED(object->QueryInterface(parameter.iid, reinterpret_cast<void**>(&V_UNKNOWN(temporary))))) {
-                    return DISP_E_TYPEMISMATCH;
-                }
-            } else if (FAILED(VariantChangeType(temporary, value.raw(), 0, vt))) {
-                return DISP_E_TYPEMISMATCH;
-            }
-        }
+        HRESULT hr = vt == VT_VARIANT ? VariantCopy(temporary, const_cast<VARIANTARG*>(&given))
+                                      : convert(parameter, given, *temporary);
+        if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
         V_VT(&out) = VT_BYREF | vt;
         V_BYREF(&out) = vt == VT_VARIANT ? static_cast<void*>(temporary) : &temporary->lVal;
+        return S_OK;
+    }
+
+    // Converts to the declared type as the automation runtime does. An object goes over as the
+    // declared interface (nothing stays nothing); an object that refuses it is a type mismatch.
+    static HRESULT convert(const Parameter& parameter, const VARIANTARG& given, VARIANT& out) {
+        Variant value;
+        if (FAILED(VariantCopyInd(value.raw(), const_cast<VARIANTARG*>(&given)))) return DISP_E_TYPEMISMATCH;
+        const VARTYPE vt = parameter.type;
+        if (vt != VT_DISPATCH && vt != VT_UNKNOWN) return VariantChangeType(&out, value.raw(), 0, vt);
+        IUnknown* object = nullptr;
+        if (value.type() == VT_DISPATCH || value.type() == VT_UNKNOWN) object = V_UNKNOWN(value.raw());
+        else if (value.type() != VT_EMPTY && value.type() != VT_NULL) return DISP_E_TYPEMISMATCH;
+        V_VT(&out) = vt;
+        V_UNKNOWN(&out) = nullptr;
+        if (object && FAILED(object->QueryInterface(parameter.iid, reinterpret_cast<void**>(&V_UNKNOWN(&out))))) {
+            return DISP_E_TYPEMISMATCH;
+        }
         return S_OK;
     }
 
     const Member& member_;
     const DISPPARAMS& given_;
     VARIANTARG args_[capacity];
+    VARTYPE declared_[capacity] = {};
     Variant temporaries_[capacity];
-    UINT sources_[capacity] = {};
-    UINT source_ = unknown_source;
     UINT count_ = 0;
-    DISPID put_ = DISPID_PROPERTYPUT;
 };
+
+// A member's failure as the platform's dispatch reports it: the exception, with the text of the
+// error object the member left on the thread.
+HRESULT exception_of(HRESULT status, EXCEPINFO* exception) {
+    if (exception) {
+        *exception = EXCEPINFO{};
+        exception->scode = status;
+        com_ptr<IErrorInfo> info;
+        if (GetErrorInfo(0, info.put()) == S_OK && info) {
+            info->GetSource(&exception->bstrSource);
+            info->GetDescription(&exception->bstrDescription);
+            info->GetHelpFile(&exception->bstrHelpFile);
+            info->GetHelpContext(&exception->dwHelpContext);
+        }
+    }
+    return DISP_E_EXCEPTION;
+}
+
+// Calls the member with the caller's arguments, arranged.
+HRESULT call_member(const Member& member, IUnknown* instance, const DISPPARAMS& params, VARIANT* result,
+                    EXCEPINFO* exception, UINT* arg_error) {
+    CallArguments arguments(member, params);
+    if (HRESULT hr = arguments.arrange(arg_error); FAILED(hr)) return hr;
+    HRESULT status = S_OK;
+    if (HRESULT hr = arguments.call(instance, result, &status); FAILED(hr)) return hr;
+    return FAILED(status) ? exception_of(status, exception) : S_OK;
+}
 
 HRESULT invoke_default_member(const VARIANT& object, DISPPARAMS* params, VARIANT* result,
                               EXCEPINFO* exception, UINT* arg_error) {
@@ -216,26 +266,16 @@ HRESULT invoke_corrected(const DispatchTable& calls, IUnknown* instance, DISPID 
     if (flags & DISPATCH_METHOD) flags |= DISPATCH_PROPERTYGET;
     const Member* member = calls.member(id, flags);
     if (!member) return DISP_E_MEMBERNOTFOUND;
-    flags = static_cast<WORD>(member->kind);
 
     if (member->kind == INVOKE_PROPERTYGET && member->parameters.empty() && params->cArgs > 0 &&
         params->cNamedArgs == 0) {
         Variant object;
         DISPPARAMS empty = {nullptr, nullptr, 0, 0};
-        HRESULT hr = calls.type_info()->Invoke(instance, id, flags, &empty, object.put(), exception, arg_error);
+        HRESULT hr = call_member(*member, instance, empty, object.put(), exception, arg_error);
         if (FAILED(hr)) return hr;
         return invoke_default_member(object.get(), params, result, exception, arg_error);
     }
-
-    CallArguments arguments(*member, *params);
-    if (HRESULT hr = arguments.arrange(arg_error); FAILED(hr)) return hr;
-    DISPPARAMS block = arguments.block();
-    UINT blamed = CallArguments::unknown_source;
-    HRESULT hr = calls.type_info()->Invoke(instance, id, flags, &block, result, exception, &blamed);
-    if (FAILED(hr) && arg_error && arguments.source_of(blamed) != CallArguments::unknown_source) {
-        *arg_error = arguments.source_of(blamed);
-    }
-    return hr;
+    return call_member(*member, instance, *params, result, exception, arg_error);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// IDispatch::Invoke from an interface's dispatch table, with the corrections that script clients
-// need beyond what the platform's type-library dispatch does on its own.
+// IDispatch::Invoke from an interface's dispatch table: the arguments are arranged and converted
+// here and the member is called through its vtable slot, with the corrections that script
+// clients need beyond what the platform's type-library dispatch does on its own.
 
 #include "runtime/dispatch_table.h"
 

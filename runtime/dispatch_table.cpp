@@ -83,28 +83,37 @@ bool FoldedName::matches(const wchar_t* name) const noexcept {
     return i == folded_.size();
 }
 
-DispatchTable::DispatchTable(com_ptr<ITypeInfo> vtable) : vtable_(std::move(vtable)) {
+DispatchTable::DispatchTable(ITypeInfo* vtable) {
     WORD count = 0;
     {
-        TypeAttrOf attr(vtable_.get());
+        TypeAttrOf attr(vtable);
         count = attr->cFuncs;
     }
-    for (WORD i = 0; i < count; ++i) add_member(*FuncDescOf(vtable_.get(), i));
+    for (WORD i = 0; i < count; ++i) add_member(vtable, *FuncDescOf(vtable, i));
     // The platform's name lookup also finds the inherited members; no call reaches them.
-    add_inherited_names(vtable_.get());
+    add_inherited_names(vtable);
 }
 
-void DispatchTable::add_member(const FUNCDESC& desc) {
+void DispatchTable::add_member(ITypeInfo* vtable, const FUNCDESC& desc) {
     if (desc.cParams > static_cast<SHORT>(max_parameters) + 1) check(TYPE_E_UNSUPFORMAT);
     BSTR names[max_parameters + 2] = {};
     UINT named = 0;
-    check(vtable_->GetNames(desc.memid, names, max_parameters + 2, &named));
+    check(vtable->GetNames(desc.memid, names, max_parameters + 2, &named));
     std::vector<Bstr> owned;
     for (UINT i = 0; i < named; ++i) owned.push_back(Bstr::adopt(names[i]));
 
-    Member member{desc.memid, desc.invkind, {}};
+    const bool virtual_method = desc.funckind == FUNC_PUREVIRTUAL || desc.funckind == FUNC_VIRTUAL;
+    if (!virtual_method || desc.callconv != CC_STDCALL || desc.elemdescFunc.tdesc.vt != VT_HRESULT) {
+        check(TYPE_E_UNSUPFORMAT);
+    }
+    Member member{desc.memid, desc.invkind, desc.oVft, {}};
     SHORT formal = desc.cParams;
-    if (formal > 0 && (desc.lprgelemdescParam[formal - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)) --formal;
+    if (formal > 0 && (desc.lprgelemdescParam[formal - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)) {
+        --formal;
+        member.answers = true;
+        describe_type(vtable, desc.lprgelemdescParam[formal].tdesc, member.result);
+        if (!member.result.by_reference) check(TYPE_E_UNSUPFORMAT);
+    }
     if (desc.invkind & (INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF)) {
         member.takes_value = true;
         --formal;
@@ -116,14 +125,14 @@ void DispatchTable::add_member(const FUNCDESC& desc) {
         // The names of a property put's parameters are those of its get, which may have fewer.
         const UINT name_index = static_cast<UINT>(i) + 1;
         Parameter parameter(name_index < named ? owned[name_index].get() : L"");
-        describe_type(vtable_.get(), element.tdesc, parameter);
+        describe_type(vtable, element.tdesc, parameter);
         parameter.optional = (flags.wParamFlags & (PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT)) != 0;
         if ((flags.wParamFlags & PARAMFLAG_FHASDEFAULT) && flags.pparamdescex) {
             parameter.default_value = Variant(flags.pparamdescex->varDefaultValue);
         }
         member.parameters.push_back(std::move(parameter));
     }
-    if (member.takes_value) describe_type(vtable_.get(), desc.lprgelemdescParam[formal].tdesc, member.value);
+    if (member.takes_value) describe_type(vtable, desc.lprgelemdescParam[formal].tdesc, member.value);
 
     bool known = false;
     for (const Name& name : names_) known = known || name.id == desc.memid;

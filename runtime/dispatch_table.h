@@ -37,26 +37,28 @@ struct Parameter {
     Variant default_value;  // recorded default, or empty
 };
 
+// A member as a call reaches it: a method of the vtable that answers an HRESULT.
 struct Member {
     DISPID id;
     INVOKEKIND kind;
+    SHORT vtable_offset;  // in bytes
     std::vector<Parameter> parameters;
     bool takes_value = false;  // a property put: the assigned value comes after the parameters
     Parameter value{L""};       // its type
+    bool answers = false;      // the last parameter is an out pointer to the result
+    Parameter result{L""};      // its type
 };
 
 class DispatchTable {
 public:
     // The table of the interface that `vtable` (a TKIND_INTERFACE description) describes.
-    explicit DispatchTable(com_ptr<ITypeInfo> vtable);
+    explicit DispatchTable(ITypeInfo* vtable);
 
     // GetIDsOfNames: names[0] is a member, the others its parameters (answered by position).
     HRESULT ids_of(const LPOLESTR* names, UINT count, DISPID* ids) const noexcept;
 
     // The member that a call of `id` with `flags` reaches, or null.
     const Member* member(DISPID id, WORD flags) const noexcept;
-
-    ITypeInfo* type_info() const noexcept { return vtable_.get(); }
 
     // The most parameters any member of a described interface takes; calls keep their
     // arguments on the stack.
@@ -68,10 +70,9 @@ private:
         DISPID id;
     };
 
-    void add_member(const FUNCDESC& desc);
+    void add_member(ITypeInfo* vtable, const FUNCDESC& desc);
     void add_inherited_names(ITypeInfo* info);
 
-    com_ptr<ITypeInfo> vtable_;
     std::vector<Member> members_;
     std::vector<Name> names_;
 };

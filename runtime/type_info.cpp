@@ -76,7 +76,7 @@ const InterfaceTypeInfo& interface_type_info(REFIID iid) {
     HRESULT hr = module_type_library()->GetTypeInfoOfGuid(iid, info.put());
     if (hr == TYPE_E_ELEMENTNOTFOUND) hr = registered_library_of(iid)->GetTypeInfoOfGuid(iid, info.put());
     check(hr);
-    return known.emplace(iid, InterfaceTypeInfo{info, DispatchTable(vtable_description(info))}).first->second;
+    return known.emplace(iid, InterfaceTypeInfo{info, DispatchTable(vtable_description(info).get())}).first->second;
 }
 
 }  // namespace orvane

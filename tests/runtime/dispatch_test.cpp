@@ -579,5 +579,53 @@ TEST_F(LateBound, NamedArgumentsThatMatchNoParameterAreRefused) {
     EXPECT_EQ(unknown.status, DISP_E_UNKNOWNNAME);
 }
 
+// By-value arguments are converted to the declared type as the automation runtime converts: a
+// number to a string, a string to a flag, an object to its default value; one that does not
+// convert is a type mismatch that names the argument.
+TEST_F(LateBound, ByValueArgumentsAreConvertedToTheDeclaredType) {
+    Load(L"<r a='av'><g/></r>");
+    IDispatch* root = Root();
+    Variant property = Variant::of_object(Keep(invoke(PropertiesOf(root), L"Item", kGet, {string_variant(L"a")})));
+    Variant number = long_variant(7);
+    const struct {
+        const char* what;
+        const wchar_t* member;
+        WORD flags;
+        std::vector<Variant> args;
+        const wchar_t* value;  // of what the call answered
+    } converted[] = {
+        {"a number as a string", L"AddProperty", kMethod, {string_variant(L"n"), long_variant(5)}, L"5"},
+        {"a variable holding a number", L"AddProperty", kMethod, {string_variant(L"m"), reference_to(number)}, L"7"},
+        {"an object as its value", L"AddProperty", kMethod, {string_variant(L"o"), property}, L"av"},
+        {"a string as a flag", L"SubPropGroup", kGet, {string_variant(L"s"), string_variant(L"True")}, L""},
+        {"a number as a flag", L"SubPropGroup", kGet, {string_variant(L"g"), short_variant(0)}, L""},
+    };
+    for (const auto& c : converted) {
+        Outcome outcome = invoke(root, c.member, c.flags, c.args);
+        ASSERT_TRUE(outcome.ok()) << c.what << std::hex << " " << outcome.error();
+        ASSERT_NE(outcome.object(), nullptr) << c.what;
+        EXPECT_EQ(text_of(outcome.object(), L"Value"), c.value) << c.what;
+    }
+    EXPECT_NE(Group(L"s"), nullptr);
+
+    const struct {
+        const char* what;
+        const wchar_t* member;
+        WORD flags;
+        std::vector<Variant> args;
+        UINT arg_error;
+    } refused[] = {
+        {"a text that is no flag", L"SubPropGroup", kGet, {string_variant(L"t"), string_variant(L"maybe")}, 0},
+        {"an object without a value", L"AddProperty", kMethod, {Variant::of_object(root), string_variant(L"v")}, 1},
+        {"a property where a group belongs", L"AddPropertyGroupObj", kMethod, {property}, 0},
+    };
+    for (const auto& c : refused) {
+        Outcome outcome = invoke(root, c.member, c.flags, c.args);
+        EXPECT_EQ(outcome.status, DISP_E_TYPEMISMATCH) << c.what;
+        EXPECT_EQ(outcome.arg_error, c.arg_error) << c.what;
+    }
+    EXPECT_EQ(Group(L"t"), nullptr);
+}
+
 }  // namespace
 }  // namespace orvane
