@@ -1,9 +1,12 @@
 #include "dom/dom.h"
 
 #include "dom/file_stream.h"
+#include "dom/xml_text.h"
 #include "runtime/atomic_file.h"
 #include "runtime/errors.h"
 
+#include <cwchar>
+#include <optional>
 #include <string>
 
 namespace orvane::dom {
@@ -38,48 +41,97 @@ Result answer_of(Call&& call) {
     return result;
 }
 
-// Name characters of XML 1.0 (fifth edition), the colon left out: it only separates a prefix.
-bool is_name_start_char(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || (c >= 0xC0 && c <= 0xD6) ||
-           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-bool is_name_char(char32_t c) {
-    return is_name_start_char(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-// A name without a colon. Characters beyond the basic plane come as surrogate pairs; a lone
-// surrogate is no character at all.
-bool is_local_name(std::wstring_view text) {
-    if (text.empty()) return false;
-    for (size_t i = 0; i < text.size();) {
-        const bool first = i == 0;
-        char32_t c = text[i++];
-        if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
-        }
-        if (!(first ? is_name_start_char(c) : is_name_char(c))) return false;
-    }
-    return true;
-}
-
-// A name with at most one prefix: "name" or "prefix:name".
-bool is_qualified_name(std::wstring_view name) {
-    const size_t colon = name.find(L':');
-    if (colon == std::wstring_view::npos) return is_local_name(name);
-    return is_local_name(name.substr(0, colon)) && is_local_name(name.substr(colon + 1));
-}
-
 // The platform's DOM takes names that are no XML names and then writes documents that cannot be
 // read back; such a name is refused here, as a DOM failure that says what was wrong.
 void require_name(BSTR name, std::wstring_view kind) {
     const std::wstring_view text = Bstr::view_of(name);
     if (is_qualified_name(text)) return;
     throw Error::described(E_FAIL, L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name");
+}
+
+[[noreturn]] void refuse_name(BSTR name, std::wstring_view kind, std::wstring_view reason) {
+    throw Error::described(E_FAIL, L"\"" + std::wstring(Bstr::view_of(name)) + L"\" is not a valid " +
+                                       std::wstring(kind) + L" name: " + std::wstring(reason));
+}
+
+// The platform's DOM stores any text and then writes a document that cannot be read back (or, for
+// a NUL, cuts the text short); text is refused here before it reaches a node.
+void require_text(BSTR text) {
+    const std::wstring_view view = Bstr::view_of(text);
+    const size_t at = first_unstorable_character(view);
+    if (at == std::wstring_view::npos) return;
+    wchar_t code[8];
+    std::swprintf(code, 8, L"%04X", static_cast<unsigned>(view[at]));
+    throw Error::described(E_INVALIDARG, L"The text cannot be stored: its character " + std::to_wstring(at + 1) +
+                                             L" is U+" + code + L", which an XML document cannot hold");
+}
+
+bool is_namespace_declaration(std::wstring_view name) {
+    const QualifiedName parts = split_qualified_name(name);
+    return parts.prefix.empty() ? parts.local == L"xmlns" : parts.prefix == L"xmlns";
+}
+
+Node parent_node(const Node& node) {
+    return answer_of<Node>([&](auto out) { return on(node)->get_parentNode(out); });
+}
+
+// The namespace that a prefix stands for at a node: the nearest declaration on the node or one of
+// the elements around it; none when no element there declares the prefix.
+std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view prefix) {
+    if (prefix == L"xml") return std::wstring(L"http://www.w3.org/XML/1998/namespace");
+    const Bstr declaration(L"xmlns:" + std::wstring(prefix));
+    for (Node at = node; at && node_type(at) == NODE_ELEMENT; at = parent_node(at)) {
+        const Element element = at.as<IXMLDOMElement>();
+        const Variant uri = answer_of<Variant>([&](auto out) { return element->getAttribute(declaration.get(), out); });
+        if (!uri.is_null()) return std::wstring(to_bstr(uri.get()).view());
+    }
+    return std::nullopt;
+}
+
+// A prefixed name must use a prefix declared where the node goes: the platform's DOM stores any
+// prefix, and an undeclared one is lost when the document is read back. The prefix xmlns only
+// declares namespaces.
+void require_declared_prefix(const Node& scope, BSTR name, std::wstring_view kind) {
+    const QualifiedName parts = split_qualified_name(Bstr::view_of(name));
+    if (parts.prefix.empty()) return;
+    if (parts.prefix == L"xmlns") refuse_name(name, kind, L"the prefix xmlns only declares namespaces");
+    if (!namespace_of(scope, parts.prefix)) {
+        refuse_name(name, kind, L"the prefix \"" + std::wstring(parts.prefix) + L"\" is not declared");
+    }
+}
+
+// An attribute name must be an XML name that is no namespace declaration (declarations belong to
+// the document), whose prefix is declared, and that does not name, through another prefix of the
+// same namespace, an attribute the element has: a document with both cannot be read back.
+void require_attribute_name(const Element& element, BSTR name) {
+    require_name(name, L"attribute");
+    const std::wstring_view text = Bstr::view_of(name);
+    if (is_namespace_declaration(text)) refuse_name(name, L"attribute", L"namespaces are declared in the document");
+    require_declared_prefix(element, name, L"attribute");
+    const QualifiedName parts = split_qualified_name(text);
+    if (parts.prefix.empty()) return;
+    const std::optional<std::wstring> uri = namespace_of(element, parts.prefix);
+    const AttributeMap map = attributes(element);
+    for (long i = 0, count = length(map); i < count; ++i) {
+        Node attribute;
+        suppress([&] { attribute = item(map, i); });
+        if (!attribute) continue;
+        const Bstr other = node_name(attribute);
+        const QualifiedName other_parts = split_qualified_name(other.view());
+        if (other_parts.prefix.empty() || other_parts.prefix == parts.prefix || other_parts.local != parts.local ||
+            is_namespace_declaration(other.view())) {
+            continue;
+        }
+        if (namespace_of(element, other_parts.prefix) == uri) {
+            refuse_name(name, L"attribute", L"the element has \"" + std::wstring(other.view()) + L"\" in the same namespace");
+        }
+    }
+}
+
+[[noreturn]] void refuse_namespace_declaration_change(const Attribute& attribute) {
+    throw Error::described(E_FAIL, L"\"" + std::wstring(name(attribute).view()) +
+                                       L"\" is a namespace declaration, which the names in the document depend on: "
+                                       L"it cannot be changed or removed");
 }
 
 }  // namespace
@@ -117,12 +169,16 @@ void save(const Document& document, BSTR destination) {
     file.commit();
 }
 
-Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name) {
+Element create_element(const Node& parent, BSTR name) {
     require_name(name, L"element");
+    require_declared_prefix(parent, name, L"element");
+    com_ptr<IXMLDOMDocument> document = parent.try_as<IXMLDOMDocument>();
+    if (!document) document = owner_document(parent);
     return answer_of<Element>([&](auto out) { return on(document)->createElement(name, out); });
 }
 
 Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text) {
+    require_text(text);
     return answer_of<Text>([&](auto out) { return on(document)->createTextNode(text, out); });
 }
 
@@ -151,7 +207,10 @@ Bstr node_value(const Node& node) {
     return value.is_null() ? Bstr() : to_bstr(value.get());
 }
 
-void set_node_value(const Node& node, BSTR text) { check(on(node)->put_nodeValue(string_variant(text).get())); }
+void set_node_value(const Node& node, BSTR text) {
+    require_text(text);
+    check(on(node)->put_nodeValue(string_variant(text).get()));
+}
 
 com_ptr<IXMLDOMDocument> owner_document(const Node& node) {
     return answer_of<com_ptr<IXMLDOMDocument>>([&](auto out) { return on(node)->get_ownerDocument(out); });
@@ -192,7 +251,8 @@ Variant get_attribute(const Element& element, BSTR name) {
 }
 
 void set_attribute(const Element& element, BSTR name, BSTR value) {
-    require_name(name, L"attribute");
+    require_attribute_name(element, name);
+    require_text(value);
     check(on(element)->setAttribute(name, string_variant(value).get()));
 }
 
@@ -201,6 +261,7 @@ Attribute get_attribute_node(const Element& element, BSTR name) {
 }
 
 void remove_attribute_node(const Element& element, const Attribute& attribute) {
+    if (is_namespace_declaration(name(attribute).view())) refuse_namespace_declaration_change(attribute);
     Attribute removed;
     const HRESULT hr = on(element)->removeAttributeNode(attribute.get(), removed.put());
     if (hr != E_NOTIMPL) return check(hr);
@@ -219,7 +280,11 @@ Bstr value(const Attribute& attribute) {
     return to_bstr(answer_of<Variant>([&](auto out) { return on(attribute)->get_value(out); }).get());
 }
 
-void set_value(const Attribute& attribute, BSTR text) { check(on(attribute)->put_value(string_variant(text).get())); }
+void set_value(const Attribute& attribute, BSTR text) {
+    if (is_namespace_declaration(name(attribute).view())) refuse_namespace_declaration_change(attribute);
+    require_text(text);
+    check(on(attribute)->put_value(string_variant(text).get()));
+}
 
 long length(const AttributeMap& map) {
     return answer_of<long>([&](auto out) { return on(map)->get_length(out); });

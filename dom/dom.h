@@ -39,9 +39,19 @@ bool load(const Document& document, BSTR source);
 bool load_xml(const Document& document, BSTR xml);
 void save(const Document& document, BSTR destination);
 
-// Element and attribute names must be XML names, with at most one prefix ("p:name"); any other
-// name is refused with E_FAIL and a description, before the DOM sees it.
-Element create_element(const com_ptr<IXMLDOMDocument>& document, BSTR name);
+// What the adapter refuses, before the DOM sees it, so that every document it builds can be read
+// back as it was written:
+// - names that are no XML names with at most one prefix ("p:name"), prefixes that are not
+//   declared where the node goes, the prefix xmlns, and (for attributes) namespace declarations
+//   and a second attribute of one namespace and local name: E_FAIL with a description;
+// - text with a character that no XML document can hold (NUL and the other C0 controls but tab,
+//   line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate): E_INVALIDARG with a
+//   description;
+// - changing or removing a namespace declaration: E_FAIL with a description.
+
+// A new element to be inserted into `parent` (an element or the document): its name is judged
+// in the parent's scope.
+Element create_element(const Node& parent, BSTR name);
 Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text);
 
 Node first_child(const Node& node);
@@ -50,7 +60,7 @@ bool has_child_nodes(const Node& node);
 DOMNodeType node_type(const Node& node);
 Bstr node_name(const Node& node);
 Bstr node_value(const Node& node);
-void set_node_value(const Node& node, BSTR text);
+void set_node_value(const Node& node, BSTR text);  // text checked as above
 com_ptr<IXMLDOMDocument> owner_document(const Node& node);
 
 Node append_child(const Node& parent, const Node& child);
@@ -67,13 +77,13 @@ Node select_single_node(const Node& node, BSTR pattern);
 // The attribute's value, or a Null variant when the element has no such attribute. The name is
 // checked as for create_element.
 Variant get_attribute(const Element& element, BSTR name);
-void set_attribute(const Element& element, BSTR name, BSTR value);  // name checked as above
+void set_attribute(const Element& element, BSTR name, BSTR value);  // name and value checked as above
 Attribute get_attribute_node(const Element& element, BSTR name);
 void remove_attribute_node(const Element& element, const Attribute& attribute);
 
 Bstr name(const Attribute& attribute);
 Bstr value(const Attribute& attribute);
-void set_value(const Attribute& attribute, BSTR text);
+void set_value(const Attribute& attribute, BSTR text);  // checked as above
 
 long length(const AttributeMap& map);
 long length(const NodeList& list);

@@ -36,10 +36,11 @@ com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strV
     suppress([&] { existing = dom::select_single_node(m_oNode, strName); });
     if (existing) raise(ErrorNumber::DuplicateKey);
 
-    dom::Element element = dom::create_element(dom::owner_document(m_oNode), strName);
-    dom::insert_before(m_oNode, element, m_oValueText);
+    // The new group gets its value before it is inserted: a value that is refused adds nothing.
+    dom::Element element = dom::create_element(m_oNode, strName);
     com_ptr<CPropertyGroup> group = bound_to(element);
     group->Value(strValue);
+    dom::insert_before(m_oNode, element, m_oValueText);
     return group;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// What an XML document can hold, judged on the text alone: which strings are names (with at most
+// one namespace prefix) and which characters may stand in character data and attribute values.
+
+#include <cstddef>
+#include <string_view>
+
+namespace orvane::dom {
+
+// "name" or "prefix:name", each part an XML name without a colon.
+bool is_qualified_name(std::wstring_view name);
+
+struct QualifiedName {
+    std::wstring_view prefix;  // empty when the name has none
+    std::wstring_view local;
+};
+QualifiedName split_qualified_name(std::wstring_view name);
+
+// The position of the first character that no XML 1.0 document can hold (NUL and the other C0
+// controls but tab, line feed and carriage return; U+FFFE; U+FFFF; a surrogate that is not half
+// of a pair), or npos when there is none.
+size_t first_unstorable_character(std::wstring_view text);
+
+}  // namespace orvane::dom

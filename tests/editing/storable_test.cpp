@@ -1,0 +1,220 @@
+// Whatever the library accepts loads back: text with a character that no XML document can hold,
+// and names that would break the document's namespaces, are refused by every member that stores
+// them, with a description and the document unchanged; what is accepted reads back as written.
+
+#include "fixture.h"
+#include "tests/support/refusals.h"
+
+#include <functional>
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+
+// A text of the given characters, which may include NUL.
+Bstr text_of(std::initializer_list<wchar_t> characters) {
+    const std::wstring text(characters);
+    return Bstr(std::wstring_view(text.data(), text.size()));
+}
+
+Outcome unstorable(int position, const wchar_t* code) {
+    return Outcome::of(E_INVALIDARG, L"The text cannot be stored: its character " + std::to_wstring(position) +
+                                         L" is U+" + code + L", which an XML document cannot hold");
+}
+
+Outcome refused_name(const std::wstring& kind, const std::wstring& name, const std::wstring& reason) {
+    return Outcome::of(E_FAIL, L"\"" + name + L"\" is not a valid " + kind + L" name: " + reason);
+}
+
+Outcome call_through(const std::function<HRESULT()>& call) { return through_interface(call); }
+
+// Every member that stores a text, with `text` as the text it stores.
+const struct {
+    const char* what;
+    std::function<HRESULT(Loaded&, BSTR)> store;
+} kTextStores[] = {
+    {"AddProperty", [](Loaded& doc, BSTR text) {
+         com_ptr<_CProperty> added;
+         return slots(doc.root)->AddProperty(Bstr(L"new").get(), text, added.put());
+     }},
+    {"AddPropertyGroup", [](Loaded& doc, BSTR text) {
+         com_ptr<_CPropertyGroup> added;
+         return slots(doc.root)->AddPropertyGroup(Bstr(L"new").get(), text, added.put());
+     }},
+    {"group Value", [](Loaded& doc, BSTR text) { return slots(doc.root)->put_Value(text); }},
+    {"property Value", [](Loaded& doc, BSTR text) {
+         com_ptr<_CProperty> property;
+         Variant name = Variant::of_string(L"a");
+         EXPECT_EQ(static_cast<_CProperties*>(doc.root->Properties().get())->get_Item(name.get(), property.put()), S_OK);
+         return property->put_Value(text);
+     }},
+    {"getNamedProp default", [](Loaded& doc, BSTR text) {
+         Bstr answer;
+         return slots(doc.root)->getNamedProp(Bstr(L"new").get(), text, answer.put());
+     }},
+};
+
+TEST(StoredText, ACharacterNoDocumentCanHoldIsRefusedByEveryMember) {
+    const struct {
+        const char* what;
+        Bstr text;
+        Outcome expected;
+    } texts[] = {
+        {"escape", text_of({L'a', 0x1B, L'b'}), unstorable(2, L"001B")},
+        {"NUL", text_of({L'a', L'b', 0, L'c'}), unstorable(3, L"0000")},
+        {"first C0 control", text_of({0x01}), unstorable(1, L"0001")},
+        {"last C0 control", text_of({L'x', 0x1F}), unstorable(2, L"001F")},
+        {"U+FFFE", text_of({0xFFFE}), unstorable(1, L"FFFE")},
+        {"U+FFFF", text_of({L'a', 0xFFFF}), unstorable(2, L"FFFF")},
+        {"high surrogate alone", text_of({0xD800, L'a'}), unstorable(1, L"D800")},
+        {"high surrogate at the end", text_of({L'a', 0xDBFF}), unstorable(2, L"DBFF")},
+        {"low surrogate alone", text_of({L'a', 0xDC00}), unstorable(2, L"DC00")},
+        {"two high surrogates", text_of({0xD800, 0xD800, 0xDC00}), unstorable(1, L"D800")},
+    };
+    for (const auto& store : kTextStores) {
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(store.what) + ", " + t.what);
+            Loaded doc = load(L"<r a='1'><g/>v</r>");
+            const std::wstring before = saved(doc);
+            expect_outcome(call_through([&] { return store.store(doc, t.text.get()); }), t.expected);
+            EXPECT_EQ(saved(doc), before);
+        }
+    }
+}
+
+TEST(StoredText, EveryOtherCharacterIsStoredAndReadsBack) {
+    const Bstr texts[] = {
+        text_of({L'a', L'\t', L'b', L'\n', L'c', L'\r', L'd'}),
+        text_of({0xD83D, 0xDE00}),  // a character beyond the basic plane, as its surrogate pair
+        text_of({0x7F, 0x85, 0xFFFD, 0xE000}),
+        text_of({L'<', L'&', L'"', L'\'', L'>'}),
+    };
+    for (const auto& store : kTextStores) {
+        for (const Bstr& text : texts) {
+            SCOPED_TRACE(store.what);
+            Loaded doc = load(L"<r a='1'><g/>v</r>");
+            ASSERT_EQ(call_through([&] { return store.store(doc, text.get()); }).status, S_OK);
+            EXPECT_EQ(reloaded(doc.registry), saved(doc)) << "the saved document reads back otherwise";
+        }
+    }
+}
+
+// Three prefixes: p and q bound to one namespace, s to another; the group g has p:x.
+constexpr wchar_t kNamespaces[] = L"<r xmlns:p='urn:x' xmlns:q='urn:x' xmlns:s='urn:s' a='1'><g p:x='1'>gv</g>v</r>";
+
+Outcome add_property_to_g(Loaded& doc, const wchar_t* name) {
+    com_ptr<CPropertyGroup> g = doc.root->SubPropGroup(Bstr(L"g").get(), false);
+    return call_through([&] {
+        com_ptr<_CProperty> added;
+        return slots(g)->AddProperty(Bstr(name).get(), Bstr(L"v").get(), added.put());
+    });
+}
+
+TEST(StoredNames, PropertyNamesThatWouldBreakTheNamespacesAreRefused) {
+    expect_refusals<const wchar_t*>(
+        Document{kNamespaces},
+        {
+            {"the default namespace declaration", L"xmlns",
+             refused_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
+            {"a prefix declaration", L"xmlns:t",
+             refused_name(L"attribute", L"xmlns:t", L"namespaces are declared in the document")},
+            {"an undeclared prefix", L"app:x",
+             refused_name(L"attribute", L"app:x", L"the prefix \"app\" is not declared")},
+            // The platform's DOM finds p:x under the name q:x.
+            {"another prefix of the namespace of p:x", L"q:x", numbered(ErrorNumber::DuplicateKey)},
+        },
+        [](Loaded& doc, const wchar_t* name) { return add_property_to_g(doc, name); });
+}
+
+// The adapter itself refuses a second attribute of one namespace and local name, whatever the
+// platform's DOM finds by name.
+TEST(StoredNames, TheAdapterRefusesASecondAttributeOfOneNamespaceAndLocalName) {
+    Loaded doc = load(kNamespaces);
+    const dom::Element g = doc.root->SubPropGroup(Bstr(L"g").get(), false)->Node().as<IXMLDOMElement>();
+    const std::wstring before = saved(doc);
+    expect_outcome(call_through([&] {
+                       return guarded(IID_NULL, [&] { dom::set_attribute(g, Bstr(L"q:x").get(), Bstr(L"2").get()); });
+                   }),
+                   refused_name(L"attribute", L"q:x", L"the element has \"p:x\" in the same namespace"));
+    EXPECT_EQ(saved(doc), before);
+}
+
+TEST(StoredNames, GroupNamesWithAnUndeclaredOrReservedPrefixAreRefused) {
+    const struct {
+        const char* what;
+        std::function<HRESULT(Loaded&)> call;
+        Outcome expected;
+    } cases[] = {
+        {"AddPropertyGroup, undeclared prefix",
+         [](Loaded& doc) {
+             com_ptr<_CPropertyGroup> added;
+             return slots(doc.root)->AddPropertyGroup(Bstr(L"app:Window").get(), nullptr, added.put());
+         },
+         refused_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
+        {"AddPropertyGroup, prefix xmlns",
+         [](Loaded& doc) {
+             com_ptr<_CPropertyGroup> added;
+             return slots(doc.root)->AddPropertyGroup(Bstr(L"xmlns:w").get(), nullptr, added.put());
+         },
+         refused_name(L"element", L"xmlns:w", L"the prefix xmlns only declares namespaces")},
+        {"path creation, undeclared prefix",
+         [](Loaded& doc) {
+             com_ptr<_CPropertyGroup> found;
+             return slots(doc.root)->get_SubPropGroup(Bstr(L"app:Window").get(), VARIANT_TRUE, found.put());
+         },
+         refused_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
+        {"getNamedProp of the default namespace declaration",
+         [](Loaded& doc) {
+             Bstr answer;
+             return slots(doc.root)->getNamedProp(Bstr(L"xmlns").get(), Bstr(L"urn:other").get(), answer.put());
+         },
+         refused_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded doc = load(L"<r xmlns='urn:d' xmlns:p='urn:x'>v</r>");
+        const std::wstring before = saved(doc);
+        expect_outcome(call_through([&] { return c.call(doc); }), c.expected);
+        EXPECT_EQ(saved(doc), before);
+    }
+}
+
+// Names with a declared prefix (in scope from an ancestor, too) are stored and read back.
+TEST(StoredNames, DeclaredPrefixesAreAcceptedAndReadBack) {
+    Loaded doc = load(kNamespaces);
+    for (const wchar_t* name : {L"s:x", L"p:y", L"xml:lang", L"x"}) {
+        EXPECT_EQ(add_property_to_g(doc, name).status, S_OK) << narrow(name);
+    }
+    com_ptr<CPropertyGroup> g = doc.root->SubPropGroup(Bstr(L"g").get(), false);
+    ASSERT_TRUE(g->AddPropertyGroup(Bstr(L"p:inner").get(), Bstr(L"iv").get()));
+    ASSERT_TRUE(doc.root->SubPropGroup(Bstr(L"s:made").get(), true));
+    EXPECT_EQ(saved(doc), L"<r xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" xmlns:s=\"urn:s\" a=\"1\">"
+                          L"<g p:x=\"1\" s:x=\"v\" p:y=\"v\" xml:lang=\"v\" x=\"v\"><p:inner>iv</p:inner>gv</g>"
+                          L"<s:made></s:made>v</r>");
+    // Read back the same (the empty value text node of the new group is not kept by a load).
+    EXPECT_EQ(reloaded(doc.registry), L"<r xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" xmlns:s=\"urn:s\" a=\"1\">"
+                                      L"<g p:x=\"1\" s:x=\"v\" p:y=\"v\" xml:lang=\"v\" x=\"v\"><p:inner>iv</p:inner>gv</g>"
+                                      L"<s:made/>v</r>");
+}
+
+// A namespace declaration is a property that the names of the document depend on: it is handed
+// out and read like any other, but not changed or removed.
+TEST(StoredNames, NamespaceDeclarationsAreNeitherChangedNorRemoved) {
+    Loaded doc = load(L"<r a='1' xmlns:p='urn:x'><p:g/>v</r>");
+    const std::wstring before = saved(doc);
+    const Outcome refusal = Outcome::of(
+        E_FAIL, L"\"xmlns:p\" is a namespace declaration, which the names in the document depend on: "
+                L"it cannot be changed or removed");
+    com_ptr<CProperty> declaration = doc.root->Properties()->Item(long_variant(1).get());
+    ASSERT_TRUE(declaration);
+    EXPECT_EQ(declaration->Name(), L"xmlns:p");
+    EXPECT_EQ(declaration->Value(), L"urn:x");
+    expect_outcome(call_through([&] { return static_cast<_CProperty*>(declaration.get())->put_Value(Bstr(L"urn:y").get()); }),
+                   refusal);
+    expect_outcome(call_through([&] { return slots(doc.root)->RemoveProperty(long_variant(1).get()); }), refusal);
+    EXPECT_EQ(saved(doc), before);
+}
+
+}  // namespace
+}  // namespace orvane
