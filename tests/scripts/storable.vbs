@@ -2,7 +2,6 @@
 ' a clear error, and a document that still saves and loads as it was.
 
 Const E_INVALIDARG = &H80070057
-Const E_FAIL = &H80004005
 
 Sub CheckStillLoads(registry, message)
     Dim reader
