@@ -7,6 +7,7 @@
 #include "VariantEnum.h"
 #include "collections/properties.h"
 #include "collections/property_groups.h"
+#include "runtime/apartment_factories.h"
 
 namespace orvane {
 
@@ -49,8 +50,7 @@ public:
 private:
     void Initialize() {
         m_lPos = 0;
-        check(CoCreateInstance(CLSID_VariantEnumerator, nullptr, CLSCTX_INPROC_SERVER, IID_IVariantEnumerator,
-                               m_oEnum.put_void()));
+        m_oEnum = create_instance<IVariantEnumerator>(CLSID_VariantEnumerator);
         com_ptr<IVariantWalker> self_reference(static_cast<IVariantWalker*>(this));
         IVariantWalker* connected = self_reference.get();
         check(m_oEnum->Connect(&connected));

@@ -2,6 +2,7 @@
 
 #include "dom/file_stream.h"
 #include "dom/xml_text.h"
+#include "runtime/apartment_factories.h"
 #include "runtime/atomic_file.h"
 #include "runtime/errors.h"
 
@@ -137,8 +138,7 @@ void require_attribute_name(const Element& element, BSTR name) {
 }  // namespace
 
 Document new_document() {
-    Document document;
-    check(CoCreateInstance(kDomDocument, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IXMLDOMDocument2), document.put_void()));
+    Document document = create_instance<IXMLDOMDocument2>(kDomDocument);
     Variant xpath = Variant::of_string(L"XPath");
     check(document->setProperty(Bstr(L"SelectionLanguage").get(), xpath.get()));
     check(document->put_async(VARIANT_FALSE));

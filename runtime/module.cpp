@@ -1,5 +1,7 @@
 #include "runtime/module.h"
 
+#include "runtime/apartment_factories.h"
+
 #include <atomic>
 
 namespace orvane::module {
@@ -8,6 +10,13 @@ namespace {
 HINSTANCE g_instance = nullptr;
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
+std::atomic<long> g_kept{0};
+
+// Class factories are kept for the module's own objects: once none is alive and nothing locks the
+// module, the calling apartment's factories go (another apartment's go when it ends or asks).
+void release_factories_when_idle() noexcept {
+    if (g_objects == 0 && g_locks == 0) release_apartment_factories();
+}
 }  // namespace
 
 BOOL entry(HINSTANCE instance, DWORD reason, void*) noexcept {
@@ -31,9 +40,19 @@ std::wstring file_name() {
 }
 
 void object_created() noexcept { ++g_objects; }
-void object_destroyed() noexcept { --g_objects; }
-void lock(bool on) noexcept { on ? ++g_locks : --g_locks; }
+void object_destroyed() noexcept {
+    --g_objects;
+    release_factories_when_idle();
+}
+void lock(bool on) noexcept {
+    on ? ++g_locks : --g_locks;
+    release_factories_when_idle();
+}
+void kept(bool on) noexcept { on ? ++g_kept : --g_kept; }
 
-HRESULT can_unload_now() noexcept { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
+HRESULT can_unload_now() noexcept {
+    release_factories_when_idle();
+    return g_objects == 0 && g_locks == 0 && g_kept == 0 ? S_OK : S_FALSE;
+}
 
 }  // namespace orvane::module

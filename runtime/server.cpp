@@ -3,9 +3,9 @@
 #include "runtime/errors.h"
 #include "runtime/guid.h"
 #include "runtime/module.h"
+#include "runtime/single_interface.h"
 #include "runtime/type_info.h"
 
-#include <atomic>
 #include <cwchar>
 #include <string>
 
@@ -14,27 +14,10 @@ namespace orvane {
 namespace {
 
 // The factory of one creatable class. It counts as a live object of the module while it lives.
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public single_interface<IClassFactory> {
 public:
     explicit ClassFactory(const ServerClass& entry) noexcept : entry_(entry) { module::object_created(); }
-    ~ClassFactory() { module::object_destroyed(); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
+    ~ClassFactory() override { module::object_destroyed(); }
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (!object) return E_POINTER;
@@ -53,7 +36,6 @@ public:
 
 private:
     const ServerClass& entry_;
-    std::atomic<ULONG> references_{1};
 };
 
 void set_value(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {

@@ -3,7 +3,8 @@
 # OrvaneLib against the raw DOM calls doing the same work, from C++ early bound, C++ late bound
 # (IDispatch::Invoke), VBScript and JScript (cscript), plus how a walk scales, memory over a
 # million calls and whether both modules may unload. Prints the tables (medians; a ratio is
-# OrvaneLib's time over the raw DOM's) and keeps them in build/bench/run/tables.md.
+# OrvaneLib's time over the raw DOM's) and keeps them in <build>/bench/run/tables.md. It measures
+# the 32-bit build and its clients; ORVANE_ARCH=x64 measures the 64-bit ones.
 # ORVANE_BENCH_ROUNDS (default 7 for C++, 5 for scripts) and ORVANE_BENCH_CALLS (default 10^6)
 # shorten a run; `scripts/bench.sh early late` runs only those C++ parts and no scripts.
 set -euo pipefail
@@ -46,11 +47,10 @@ run() {
     # A part that fails prints why; its lines are left out and the run goes on.
     "$@" 2>&1 | tr -d '\r' | tee -a "$results" | grep -v '^result' >&2 || true
 }
-run wine "$ORVANE_BUILD/bench/orvane_bench.exe" "$@"
+run in_wine "$ORVANE_ARCH" "$(windows_path "$ORVANE_BUILD/bench/orvane_bench.exe")" "$@"
 if (($# == 0)); then
     for script in bench.vbs bench.js; do
-        source_file="$ORVANE_ROOT/bench/$script"
-        run wine cscript //nologo "Z:${source_file//\//\\}" "${ORVANE_BENCH_ROUNDS:-5}"
+        run in_wine "$ORVANE_ARCH" cscript //nologo "$(windows_path "$ORVANE_ROOT/bench/$script")" "${ORVANE_BENCH_ROUNDS:-5}"
     done
 fi
 
