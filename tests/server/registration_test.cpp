@@ -180,10 +180,13 @@ protected:
         HRESULT hr = CoCreateInstance(expected_module.clsid, nullptr, CLSCTX_INPROC_SERVER,
                                       expected_module.default_interface, object.put_void());
         EXPECT_EQ(hr, creatable ? S_OK : REGDB_E_CLASSNOTREG);
-        for (const std::wstring& program_id : {std::wstring(expected_module.program_id), versioned_program_id(expected_module)}) {
+        const std::wstring program_ids[] = {expected_module.program_id, versioned_program_id(expected_module)};
+        for (const std::wstring& program_id : program_ids) {
             CLSID clsid = CLSID_NULL;
             EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(program_id.c_str(), &clsid)), creatable) << narrow(program_id);
-            if (creatable) EXPECT_EQ(clsid, expected_module.clsid) << narrow(program_id);
+            if (creatable) {
+                EXPECT_EQ(clsid, expected_module.clsid) << narrow(program_id);
+            }
         }
         com_ptr<ITypeLib> library;
         EXPECT_EQ(SUCCEEDED(LoadRegTypeLib(expected_module.libid, 1, 0, 0, library.put())), creatable);

@@ -271,7 +271,9 @@ TEST(Save, AKilledSaveLeavesTheOldOrTheNewFile) {
         const std::string now = bytes_of(target);
         const bool is_old = now == kOldFile;
         EXPECT_TRUE(is_old || now == complete) << "killed after " << delay << " ms: " << now.size() << " bytes";
-        if (delay == never) EXPECT_EQ(now, complete);
+        if (delay == never) {
+            EXPECT_EQ(now, complete);
+        }
         old_seen += is_old;
         com_ptr<COrvane> reader = make<COrvane>();
         EXPECT_TRUE(reader->Load(Bstr(target).get())) << "killed after " << delay << " ms";
