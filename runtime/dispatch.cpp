@@ -46,9 +46,14 @@ const VARIANT& empty_string() {
 // stack, for as long as the call runs.
 class CallArguments {
 public:
-    CallArguments(const Member& member, const DISPPARAMS& given) : member_(member), given_(given) {
-        for (VARIANTARG& arg : args_) VariantInit(&arg);
+    CallArguments(const Member& member, const DISPPARAMS& given) : member_(member), given_(given) {}
+    ~CallArguments() {
+        for (UINT slot = 0; slot < capacity; ++slot) {
+            if (converted_ & (1u << slot)) VariantClear(&temporaries_[slot]);
+        }
     }
+    CallArguments(const CallArguments&) = delete;
+    CallArguments& operator=(const CallArguments&) = delete;
 
     // On failure, answers the status and names the caller's argument at fault.
     HRESULT arrange(UINT* arg_error) {
@@ -119,7 +124,7 @@ public:
             pointers[count++] = &answer_slot;
         }
         VARIANT status;
-        VariantInit(&status);
+        V_VT(&status) = VT_EMPTY;
         HRESULT hr = DispCallFunc(instance, static_cast<ULONG_PTR>(member_.vtable_offset), CC_STDCALL, VT_ERROR, count,
                                   types, pointers, &status);
         if (FAILED(hr)) return hr;
@@ -132,6 +137,15 @@ public:
 
 private:
     static constexpr size_t capacity = DispatchTable::max_parameters + 1;
+
+    // The slot for a conversion of the argument at `slot`, empty; cleared when the call ends.
+    VARIANT& temporary(UINT slot) {
+        if (!(converted_ & (1u << slot))) {
+            V_VT(&temporaries_[slot]) = VT_EMPTY;
+            converted_ |= 1u << slot;
+        }
+        return temporaries_[slot];
+    }
 
     static HRESULT blame(UINT source, HRESULT hr, UINT* arg_error) {
         if (arg_error && source != unknown_source) *arg_error = source;
@@ -168,8 +182,8 @@ private:
             out = value;
             return S_OK;
         }
-        HRESULT hr = convert(parameter, value, *temporaries_[slot].raw());
-        out = temporaries_[slot].get();
+        HRESULT hr = convert(parameter, value, temporary(slot));
+        out = temporary(slot);
         return hr;
     }
 
@@ -188,12 +202,12 @@ private:
             V_BYREF(&out) = &V_VARIANTREF(&given)->lVal;  // every member of the value union starts here
             return S_OK;
         }
-        VARIANT* temporary = temporaries_[slot].raw();
-        HRESULT hr = vt == VT_VARIANT ? VariantCopy(temporary, const_cast<VARIANTARG*>(&given))
-                                      : convert(parameter, given, *temporary);
+        VARIANT& converted = temporary(slot);
+        HRESULT hr = vt == VT_VARIANT ? VariantCopy(&converted, const_cast<VARIANTARG*>(&given))
+                                      : convert(parameter, given, converted);
         if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
         V_VT(&out) = VT_BYREF | vt;
-        V_BYREF(&out) = vt == VT_VARIANT ? static_cast<void*>(temporary) : &temporary->lVal;
+        V_BYREF(&out) = vt == VT_VARIANT ? static_cast<void*>(&converted) : &converted.lVal;
         return S_OK;
     }
 
@@ -217,9 +231,11 @@ private:
 
     const Member& member_;
     const DISPPARAMS& given_;
+    // Only the first count_ of these are filled and read; only the converted temporaries own anything.
     VARIANTARG args_[capacity];
-    VARTYPE declared_[capacity] = {};
-    Variant temporaries_[capacity];
+    VARTYPE declared_[capacity];
+    VARIANT temporaries_[capacity];
+    unsigned converted_ = 0;
     UINT count_ = 0;
 };
 
