@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # setup.sh: installs what is missing (Debian packages only), builds both modules and the tests
 # for 32-bit and for 64-bit Windows, makes the project's 64-bit (WoW64) Wine prefix and registers
-# both builds in it side by side. Quick when all is there.
+# both builds in it side by side, and makes a second prefix in which nothing is registered. Quick
+# when all is there.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
@@ -22,14 +23,13 @@ fi
 
 declare -A toolchain=([x86]=mingw-i686 [x64]=mingw-x86_64)
 for arch in "${ORVANE_ARCHITECTURES[@]}"; do
-    build="$ORVANE_BUILD_ROOT/$arch"
-    if [[ ! -f "$build/CMakeCache.txt" ]]; then
-        # The 64-bit build tests registration side by side with the 32-bit one.
-        side_by_side=()
-        [[ $arch == x64 ]] && side_by_side=(-DORVANE_X86_BUILD="$ORVANE_BUILD_ROOT/x86")
-        cmake -S "$ORVANE_ROOT" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$ORVANE_ROOT/cmake/${toolchain[$arch]}.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DORVANE_WINEPREFIX="$WINEPREFIX" "${side_by_side[@]}" >/dev/null
-    fi
+    # The 64-bit build tests registration side by side with the 32-bit one, and the release.
+    side_by_side=()
+    [[ $arch == x64 ]] && side_by_side=(-DORVANE_X86_BUILD="$ORVANE_BUILD_ROOT/x86")
+    cmake -S "$ORVANE_ROOT" -B "$ORVANE_BUILD_ROOT/$arch" \
+        -DCMAKE_TOOLCHAIN_FILE="$ORVANE_ROOT/cmake/${toolchain[$arch]}.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DORVANE_WINEPREFIX="$ORVANE_WINEPREFIX" -DORVANE_EMPTY_WINEPREFIX="$ORVANE_EMPTY_WINEPREFIX" \
+        "${side_by_side[@]}" >/dev/null
 done
 # The two builds share the machine's cores.
 jobs=$(( ($(nproc) + 1) / 2 ))
@@ -50,14 +50,20 @@ done
 ((failed == 0)) || exit 1
 
 source "$ORVANE_ROOT/scripts/wine-session.sh"
-if [[ -f "$WINEPREFIX/system.reg" ]] && ! grep -qx '#arch=win64' "$WINEPREFIX/system.reg"; then
-    echo "$WINEPREFIX is a 32-bit Wine prefix; the project needs a 64-bit one there: remove it or set ORVANE_WINEPREFIX" >&2
-    exit 1
-fi
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    echo "making the 64-bit Wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 </dev/null
-fi
+pids=()
+for prefix in "$ORVANE_WINEPREFIX" "$ORVANE_EMPTY_WINEPREFIX"; do
+    if [[ -f "$prefix/system.reg" ]] && ! grep -qx '#arch=win64' "$prefix/system.reg"; then
+        echo "$prefix is a 32-bit Wine prefix; the project needs a 64-bit one there: remove it" >&2
+        exit 1
+    fi
+    if [[ ! -f "$prefix/system.reg" ]]; then
+        echo "making the 64-bit Wine prefix $prefix"
+        WINEPREFIX="$prefix" wineboot -i >/dev/null 2>&1 </dev/null &
+        pids+=($!)
+    fi
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+for prefix in "$ORVANE_WINEPREFIX" "$ORVANE_EMPTY_WINEPREFIX"; do WINEPREFIX="$prefix" wineserver -w; done
 # Registration reaches the prefix's files when its Wine server ends.
 wine_session_start
 for arch in "${ORVANE_ARCHITECTURES[@]}"; do

@@ -8,7 +8,8 @@ here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/wine-env.sh"
 source "$here/wine-session.sh"
 wine_session_start
-trap wine_session_stop EXIT
+WINEPREFIX="$ORVANE_EMPTY_WINEPREFIX" wine_session_start
+trap 'wine_session_stop; WINEPREFIX="$ORVANE_EMPTY_WINEPREFIX" wine_session_stop' EXIT
 # One leg at a time: a leg's registration tests take its classes away for a moment.
 status=0
 for arch in "${ORVANE_ARCHITECTURES[@]}"; do

@@ -5,6 +5,9 @@
 #   ORVANE_ARCH        x86 (default) or x64: the build that a script serves
 #   ORVANE_BUILD       that build's directory; default <root>/<arch>
 #   ORVANE_WINEPREFIX  the prefix; default <root>/wineprefix64
+#   ORVANE_EMPTY_WINEPREFIX  a second 64-bit prefix in which nothing of the project is registered
+#                      (for registration-free use and the release's installer); default
+#                      <root>/wineprefix64-empty
 #
 # The prefix is a 64-bit (WoW64) one in which both builds are registered side by side, as on
 # 64-bit Windows. An older 32-bit prefix of the project (<root>/wineprefix) is left alone.
@@ -13,7 +16,9 @@ ORVANE_BUILD_ROOT="${ORVANE_BUILD_ROOT:-$ORVANE_ROOT/build}"
 ORVANE_ARCH="${ORVANE_ARCH:-x86}"
 ORVANE_BUILD="${ORVANE_BUILD:-$ORVANE_BUILD_ROOT/$ORVANE_ARCH}"
 export WINEARCH=win64
-export WINEPREFIX="${ORVANE_WINEPREFIX:-$ORVANE_BUILD_ROOT/wineprefix64}"
+ORVANE_WINEPREFIX="${ORVANE_WINEPREFIX:-$ORVANE_BUILD_ROOT/wineprefix64}"
+ORVANE_EMPTY_WINEPREFIX="${ORVANE_EMPTY_WINEPREFIX:-$ORVANE_BUILD_ROOT/wineprefix64-empty}"
+export WINEPREFIX="$ORVANE_WINEPREFIX"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
