@@ -5,6 +5,7 @@
 #include "tests/support/text.h"
 
 #include "runtime/errors.h"
+#include "runtime/module.h"
 #include "store/registry.h"
 
 #include <gtest/gtest.h>
@@ -625,6 +626,41 @@ TEST_F(LateBound, ByValueArgumentsAreConvertedToTheDeclaredType) {
         EXPECT_EQ(outcome.arg_error, c.arg_error) << c.what;
     }
     EXPECT_EQ(Group(L"t"), nullptr);
+}
+
+// A caller that passes no place for the result (a statement call) still gets the call made, and
+// what the member answered is released: once the client lets go, no object is left.
+TEST(LateBoundWithoutResult, TheMemberRunsAndItsAnswerIsReleased) {
+    {
+        com_ptr<COrvane> registry = make<COrvane>();
+        IDispatch* object = static_cast<_COrvane*>(registry.get());
+        ASSERT_EQ(client::invoke_as_statement(object, L"LoadXML", kMethod, {string_variant(L"<r a='1'/>")}), S_OK);
+        Outcome root = invoke(object, L"Root", kGet);
+        ASSERT_EQ(text_of(root.object(), L"Name"), L"r");
+        const struct {
+            IDispatch* object;
+            const wchar_t* member;
+            WORD flags;
+            std::vector<Variant> args;
+        } calls[] = {
+            {object, L"Root", kGet, {}},
+            {root.object(), L"AddProperty", kMethod, {string_variant(L"n"), string_variant(L"v")}},
+            {root.object(), L"AddPropertyGroup", kMethod, {string_variant(L"g")}},
+            {root.object(), L"SubPropGroup", kGet, {string_variant(L"s/t")}},
+            {root.object(), L"Properties", kGet, {}},
+            {root.object(), L"getNamedProp", kMethod, {string_variant(L"d"), string_variant(L"dv")}},
+            {root.object(), L"Name", kGet, {}},
+        };
+        for (const auto& c : calls) {
+            EXPECT_EQ(client::invoke_as_statement(c.object, c.member, c.flags, c.args), S_OK) << narrow(c.member);
+        }
+        // The calls were made.
+        Outcome fresh = invoke(object, L"Root", kGet);
+        EXPECT_EQ(invoke(fresh.object(), L"getNamedProp", kMethod, {string_variant(L"n")}).text(), L"v");
+        EXPECT_EQ(invoke(fresh.object(), L"getNamedProp", kMethod, {string_variant(L"d")}).text(), L"dv");
+        EXPECT_EQ(module::can_unload_now(), S_FALSE);
+    }
+    EXPECT_EQ(module::can_unload_now(), S_OK);
 }
 
 }  // namespace

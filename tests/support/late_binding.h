@@ -46,9 +46,22 @@ inline Outcome invoke_with(IDispatch* object, DISPID id, WORD flags, DISPPARAMS*
 }
 
 // Arguments are given left to right; Invoke takes them last-first.
-inline Outcome invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> args = {}) {
+inline std::vector<VARIANTARG> last_first(const std::vector<Variant>& args) {
     std::vector<VARIANTARG> reversed;
     for (auto arg = args.rbegin(); arg != args.rend(); ++arg) reversed.push_back(arg->get());
+    return reversed;
+}
+
+// A call made as a statement: no place for a result, no exception information.
+inline HRESULT invoke_as_statement(IDispatch* object, const wchar_t* name, WORD flags, const std::vector<Variant>& args) {
+    std::vector<VARIANTARG> reversed = last_first(args);
+    DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    return object->Invoke(dispid_of(object, name), IID_NULL, LOCALE_USER_DEFAULT, flags, &params, nullptr, nullptr,
+                          nullptr);
+}
+
+inline Outcome invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> args = {}) {
+    std::vector<VARIANTARG> reversed = last_first(args);
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
