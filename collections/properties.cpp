@@ -17,6 +17,8 @@ com_ptr<CProperty> CProperties::Item(const VARIANT& index) const {
 
 com_ptr<CProperty> CProperties::At(long position) const { return PropertyOf(dom::item(m_oAttrMap, position)); }
 
+com_ptr<CProperty> CProperties::WalkedAt(long position) const { return At(position); }
+
 com_ptr<CProperty> CProperties::PropertyOf(const dom::Node& node) {
     if (!node) return nullptr;
     return CProperty::bound_to(node.as<IXMLDOMAttribute>());

@@ -21,8 +21,10 @@ public:
     // Library-internal.
     dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
     void AttachAttributeMap(const dom::AttributeMap& map) { m_oAttrMap = map; }
-    // The property at a position, or null past the end; the walker steps with it.
+    // The property at a position, or null past the end.
     com_ptr<CProperty> At(long position) const;
+    // What a walk hands out at a position, or null at its end: here the same as At.
+    com_ptr<CProperty> WalkedAt(long position) const;
 
 private:
     static com_ptr<CProperty> PropertyOf(const dom::Node& node);

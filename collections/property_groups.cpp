@@ -9,15 +9,35 @@ namespace orvane {
 CPropertyGroups::CPropertyGroups() = default;
 CPropertyGroups::~CPropertyGroups() = default;
 
+void CPropertyGroups::AttachElement(const dom::Element& element) {
+    m_oElement = element;
+    // The list is live: every call on it reads the element's children as they are then.
+    m_oChildren = dom::child_nodes(element);
+}
+
 // The layout keeps the element's value text node as its last child, and it is no sub-group:
 // every child before it is one, and the position just past them is the value text node's.
-long CPropertyGroups::Count() const { return dom::length(dom::child_nodes(m_oElement)) - 1; }
+long CPropertyGroups::Count() const { return dom::length(m_oChildren) - 1; }
+
+// The list's item walks the children from the first, as its length does: the last child is known
+// by having no next sibling, rather than by counting them all.
+dom::Node CPropertyGroups::ChildAt(long position, bool& last) const {
+    dom::Node child = dom::item(m_oChildren, position);
+    last = child && !dom::next_sibling(child);
+    return child;
+}
 
 com_ptr<CPropertyGroup> CPropertyGroups::At(long position) const {
-    if (position >= 0 && position == Count() && dom::node_type(dom::last_child(m_oElement)) == NODE_TEXT) {
-        raise(ErrorNumber::SubscriptOutOfRange);
-    }
-    return GroupOf(dom::item(dom::child_nodes(m_oElement), position));
+    bool last = false;
+    dom::Node child = ChildAt(position, last);
+    if (last && dom::node_type(child) == NODE_TEXT) raise(ErrorNumber::SubscriptOutOfRange);
+    return GroupOf(child);
+}
+
+com_ptr<CPropertyGroup> CPropertyGroups::WalkedAt(long position) const {
+    bool last = false;
+    dom::Node child = ChildAt(position, last);
+    return last ? nullptr : GroupOf(child);
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::Item(const VARIANT& index) const {

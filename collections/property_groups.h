@@ -20,15 +20,21 @@ public:
 
     // Library-internal.
     dom::Element Element() const { return m_oElement; }
-    void AttachElement(const dom::Element& element) { m_oElement = element; }
+    void AttachElement(const dom::Element& element);
     // The sub-group at a position, or null past the end; the value text node's position is out
-    // of range. The walker steps with it.
+    // of range.
     com_ptr<CPropertyGroup> At(long position) const;
+    // What a walk hands out at a position, or null at its end: the value text node's position
+    // ends it.
+    com_ptr<CPropertyGroup> WalkedAt(long position) const;
 
 private:
     static com_ptr<CPropertyGroup> GroupOf(const dom::Node& node);
+    // The child at a position, or null past the end, and whether it is the element's last child.
+    dom::Node ChildAt(long position, bool& last) const;
 
     dom::Element m_oElement;
+    dom::NodeList m_oChildren;  // the element's live list of children
 };
 
 }  // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 // The walkers behind For Each: a walker keeps only a position into one collection and asks the
-// collection, on every step, for its count and the view at the position, so that it always
-// reads the live DOM; the enumerator adapter it is connected to turns its steps into the
+// collection, on every step, for the view at the position (none at the walk's end), so that it
+// always reads the live DOM; the enumerator adapter it is connected to turns its steps into the
 // platform's standard enumerator. The two walkers differ only in the collection they hold.
 
 #include "VariantEnum.h"
@@ -61,15 +61,14 @@ private:
     // Hands out the element at the position, if there is one, and moves on in any case (also
     // past the end); a failure leaves v and the position as they were.
     bool Step(VARIANT& v) {
-        const long bound = m_oCollection->Count();
         const long next = checked_add(m_lPos, 1);
-        bool answer = false;
-        if (m_lPos >= 0 && m_lPos < bound) {  // a negative position counts as the end
-            com_ptr<IDispatch> view = m_oCollection->At(m_lPos);
+        com_ptr<IDispatch> view;
+        if (m_lPos >= 0) view = m_oCollection->WalkedAt(m_lPos);  // a negative position counts as the end
+        const bool answer = static_cast<bool>(view);
+        if (answer) {
             VariantClear(&v);
             V_VT(&v) = VT_DISPATCH;
             V_DISPATCH(&v) = view.detach();
-            answer = true;
         }
         m_lPos = next;
         return answer;

@@ -129,8 +129,8 @@ void require_attribute_name(const Element& element, BSTR name) {
     }
 }
 
-[[noreturn]] void refuse_namespace_declaration_change(const Attribute& attribute) {
-    throw Error::described(E_FAIL, L"\"" + std::wstring(name(attribute).view()) +
+[[noreturn]] void refuse_namespace_declaration_change(std::wstring_view name) {
+    throw Error::described(E_FAIL, L"\"" + std::wstring(name) +
                                        L"\" is a namespace declaration, which the names in the document depend on: "
                                        L"it cannot be changed or removed");
 }
@@ -190,6 +190,10 @@ Node last_child(const Node& node) {
     return answer_of<Node>([&](auto out) { return on(node)->get_lastChild(out); });
 }
 
+Node next_sibling(const Node& node) {
+    return answer_of<Node>([&](auto out) { return on(node)->get_nextSibling(out); });
+}
+
 bool has_child_nodes(const Node& node) {
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(node)->hasChildNodes(out); }) != VARIANT_FALSE;
 }
@@ -203,8 +207,8 @@ Bstr node_name(const Node& node) {
 }
 
 Bstr node_value(const Node& node) {
-    const Variant value = answer_of<Variant>([&](auto out) { return on(node)->get_nodeValue(out); });
-    return value.is_null() ? Bstr() : to_bstr(value.get());
+    Variant value = answer_of<Variant>([&](auto out) { return on(node)->get_nodeValue(out); });
+    return value.is_null() ? Bstr() : to_bstr(std::move(value));
 }
 
 void set_node_value(const Node& node, BSTR text) {
@@ -260,16 +264,21 @@ Attribute get_attribute_node(const Element& element, BSTR name) {
     return answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
 }
 
-void remove_attribute_node(const Element& element, const Attribute& attribute) {
-    if (is_namespace_declaration(name(attribute).view())) refuse_namespace_declaration_change(attribute);
-    Attribute removed;
-    const HRESULT hr = on(element)->removeAttributeNode(attribute.get(), removed.put());
-    if (hr != E_NOTIMPL) return check(hr);
-    // Wine's DOM lacks removeAttributeNode. An element holds one attribute of a name, so taking
-    // that name out of its map removes the same node; asking for the removed node keeps it alive
-    // for the views that still hold it.
-    Node taken;
-    check(on(attributes(element))->removeNamedItem(name(attribute).get(), taken.put()));
+// The map's removal, not the element's: removing an attribute through the element corrupts the
+// platform's heap while a view still holds the attribute. The removed node stays alive for the
+// views that hold it.
+Node remove_attribute(const AttributeMap& map, BSTR name) {
+    if (is_namespace_declaration(Bstr::view_of(name))) {
+        if (!get_named_item(map, name)) return nullptr;
+        refuse_namespace_declaration_change(Bstr::view_of(name));
+    }
+    return answer_of<Node>([&](auto out) { return on(map)->removeNamedItem(name, out); });
+}
+
+void remove_attribute(const AttributeMap& map, const Attribute& attribute) {
+    const Bstr attribute_name = name(attribute);
+    if (is_namespace_declaration(attribute_name.view())) refuse_namespace_declaration_change(attribute_name.view());
+    answer_of<Node>([&](auto out) { return on(map)->removeNamedItem(attribute_name.get(), out); });
 }
 
 Bstr name(const Attribute& attribute) {
@@ -277,11 +286,11 @@ Bstr name(const Attribute& attribute) {
 }
 
 Bstr value(const Attribute& attribute) {
-    return to_bstr(answer_of<Variant>([&](auto out) { return on(attribute)->get_value(out); }).get());
+    return to_bstr(answer_of<Variant>([&](auto out) { return on(attribute)->get_value(out); }));
 }
 
 void set_value(const Attribute& attribute, BSTR text) {
-    if (is_namespace_declaration(name(attribute).view())) refuse_namespace_declaration_change(attribute);
+    if (is_namespace_declaration(name(attribute).view())) refuse_namespace_declaration_change(name(attribute).view());
     require_text(text);
     check(on(attribute)->put_value(string_variant(text).get()));
 }

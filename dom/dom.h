@@ -56,6 +56,7 @@ Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text);
 
 Node first_child(const Node& node);
 Node last_child(const Node& node);
+Node next_sibling(const Node& node);
 bool has_child_nodes(const Node& node);
 DOMNodeType node_type(const Node& node);
 Bstr node_name(const Node& node);
@@ -79,7 +80,11 @@ Node select_single_node(const Node& node, BSTR pattern);
 Variant get_attribute(const Element& element, BSTR name);
 void set_attribute(const Element& element, BSTR name, BSTR value);  // name and value checked as above
 Attribute get_attribute_node(const Element& element, BSTR name);
-void remove_attribute_node(const Element& element, const Attribute& attribute);
+// Takes the attribute of that name out of an element's map: answers it, or null when there is
+// none. A namespace declaration is refused as above.
+Node remove_attribute(const AttributeMap& map, BSTR name);
+// Takes that attribute, which the map holds, out of it; the same refusal.
+void remove_attribute(const AttributeMap& map, const Attribute& attribute);
 
 Bstr name(const Attribute& attribute);
 Bstr value(const Attribute& attribute);

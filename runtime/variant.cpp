@@ -68,7 +68,14 @@ long to_long(const VARIANT& value) {
 Bstr to_bstr(const VARIANT& value) {
     Variant out;
     convert(value, VT_BSTR, out);
-    return Bstr(Bstr::view_of(V_BSTR(&out.get())));
+    return to_bstr(std::move(out));
+}
+
+Bstr to_bstr(Variant&& value) {
+    if (value.type() != VT_BSTR) return to_bstr(value.get());
+    VARIANT taken;
+    value.detach_to(&taken);
+    return Bstr::adopt(V_BSTR(&taken));
 }
 
 }  // namespace orvane

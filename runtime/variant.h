@@ -53,5 +53,7 @@ Variant resolved_value(const VARIANT& value);
 // mismatch (or an overflow for a number out of range).
 long to_long(const VARIANT& value);
 Bstr to_bstr(const VARIANT& value);
+// The same; a string is taken from the variant instead of copied.
+Bstr to_bstr(Variant&& value);
 
 }  // namespace orvane

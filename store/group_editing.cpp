@@ -2,6 +2,7 @@
 // group's element. New sub-groups always go immediately before the value text node, which so
 // stays the element's last child.
 
+#include "collections/index.h"
 #include "collections/properties.h"
 #include "collections/property_groups.h"
 #include "store/property.h"
@@ -13,29 +14,37 @@ namespace orvane {
 
 com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
     if (Bstr::view_of(strName).empty()) raise(ErrorNumber::SubscriptOutOfRange);
-    dom::Element element = m_oNode.as<IXMLDOMElement>();
     // An attribute that exists with an empty value is present too.
-    if (!dom::get_attribute(element, strName).is_null()) raise(ErrorNumber::DuplicateKey);
-    dom::set_attribute(element, strName, strValue);
-    return CProperty::bound_to(dom::get_attribute_node(element, strName));
+    if (!dom::get_attribute(m_oElement, strName).is_null()) raise(ErrorNumber::DuplicateKey);
+    dom::set_attribute(m_oElement, strName, strValue);
+    return CProperty::bound_to(dom::get_attribute_node(m_oElement, strName));
 }
 
 void CPropertyGroup::RemoveProperty(const VARIANT& index) {
-    dom::Element element = m_oNode.as<IXMLDOMElement>();
-    com_ptr<CProperty> property = Properties()->Item(index);
+    const dom::AttributeMap map = dom::attributes(m_oNode);
+    const bool removed = visit_index(
+        index,
+        [&](long position) {
+            const dom::Node attribute = dom::item(map, position);
+            if (attribute) dom::remove_attribute(map, attribute.as<IXMLDOMAttribute>());
+            return static_cast<bool>(attribute);
+        },
+        [&](BSTR name) { return static_cast<bool>(dom::remove_attribute(map, name)); });
     // Nothing at that index: there is no object to remove.
-    if (!property) raise(ErrorNumber::ObjectNotSet);
-    dom::remove_attribute_node(element, property->Attribute());
+    if (!removed) raise(ErrorNumber::ObjectNotSet);
 }
 
 com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strValue) {
-    if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
     // The existence test is a selection: whatever it finds, of any kind, counts as existing; a
     // name that is no valid pattern finds nothing and is left for createElement to judge.
     dom::Node existing;
     suppress([&] { existing = dom::select_single_node(m_oNode, strName); });
     if (existing) raise(ErrorNumber::DuplicateKey);
+    return InsertNewGroup(strName, strValue);
+}
 
+com_ptr<CPropertyGroup> CPropertyGroup::InsertNewGroup(BSTR strName, BSTR strValue) {
+    if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
     // The new group gets its value before it is inserted: a value that is refused adds nothing.
     dom::Element element = dom::create_element(m_oNode, strName);
     com_ptr<CPropertyGroup> group = bound_to(element);
@@ -64,7 +73,8 @@ Bstr CPropertyGroup::getNamedProp(BSTR Name, BSTR Default) {
     // stored and answered, and only the errors of storing it reach the caller.
     std::optional<Bstr> stored;
     suppress([&] {
-        if (com_ptr<CProperty> property = Properties()->Item(Variant::of_bstr(Name).get())) stored = property->Value();
+        Variant value = dom::get_attribute(m_oElement, Name);
+        if (!value.is_null()) stored = to_bstr(std::move(value));
     });
     if (stored) return *stored;
     AddProperty(Name, Default);

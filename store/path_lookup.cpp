@@ -1,6 +1,7 @@
 // Reaching a group by a path relative to another, creating the missing groups on request.
 
 #include "collections/property_groups.h"
+#include "dom/xml_text.h"
 #include "store/property_group.h"
 
 namespace orvane {
@@ -20,15 +21,27 @@ com_ptr<CPropertyGroup> CPropertyGroup::SubPropGroup(BSTR strSub, bool bCreate) 
 com_ptr<CPropertyGroup> CPropertyGroup::CreateSubPropGroup(BSTR strPath) {
     com_ptr<CPropertyGroup> current(this);
     std::wstring_view rest = Bstr::view_of(strPath);
+    bool current_is_new = false;  // below a group just made, no plain name exists yet
     for (;;) {
         const size_t slash = rest.find(L'/');
-        const std::wstring_view segment = rest.substr(0, slash);
-        if (!segment.empty() && segment.front() == L'@') raise(ErrorNumber::SubscriptOutOfRange);
+        const Bstr segment(rest.substr(0, slash));
+        if (!segment.empty() && segment.view().front() == L'@') raise(ErrorNumber::SubscriptOutOfRange);
 
+        // A segment is looked up once, as a selection: an element found is the next group, and
+        // anything else found already exists and cannot become one; an invalid pattern finds
+        // nothing. A pattern that is no plain name ("..", "text()") may find something even below
+        // a new group.
         com_ptr<CPropertyGroup> next;
-        suppress([&] { next = current->PropertyGroups()->Item(Variant::of_string(segment).get()); });
-        if (!next) next = current->AddPropertyGroup(Bstr(segment).get(), nullptr);
-        current = next;
+        if (!current_is_new || !dom::is_qualified_name(segment.view())) {
+            dom::Node found;
+            suppress([&] { found = dom::select_single_node(current->m_oNode, segment.get()); });
+            if (found) {
+                suppress([&] { next = bound_to(found); });
+                if (!next) raise(ErrorNumber::DuplicateKey);
+            }
+        }
+        current_is_new = !next;
+        current = next ? next : current->InsertNewGroup(segment.get(), nullptr);
 
         if (slash == std::wstring_view::npos) return current;
         rest.remove_prefix(slash + 1);

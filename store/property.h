@@ -20,7 +20,6 @@ public:
 
     // Library-internal.
     void AttachAttribute(const dom::Attribute& attribute) { m_oAttr = attribute; }
-    dom::Attribute Attribute() const { return m_oAttr; }
 
 private:
     dom::Attribute m_oAttr;

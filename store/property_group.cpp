@@ -20,14 +20,13 @@ void CPropertyGroup::AttachNode(const dom::Node& node) {
     if (!node) raise(ErrorNumber::ObjectNotSet);
     // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
     // a text node take a child too, and a group bound to one would lose what is written to it.
-    if (!node.try_as<IXMLDOMElement>()) raise(ErrorNumber::TypeMismatch);
+    m_oElement = node.try_as<IXMLDOMElement>();
+    if (!m_oElement) raise(ErrorNumber::TypeMismatch);
     m_oNode = node;
-    if (dom::has_child_nodes(m_oNode)) {
-        dom::Node last = dom::last_child(m_oNode);
-        if (dom::node_type(last) == NODE_TEXT) {
-            m_oValueText = last.as<IXMLDOMText>();
-            return;
-        }
+    dom::Node last = dom::last_child(m_oNode);  // null when it has no child
+    if (last && dom::node_type(last) == NODE_TEXT) {
+        m_oValueText = last;
+        return;
     }
     // The element does not end with text: it gets an empty value text node, once.
     m_oValueText = dom::create_text_node(dom::owner_document(m_oNode), Bstr(L"").get());
@@ -48,7 +47,7 @@ com_ptr<CProperties> CPropertyGroup::Properties() const {
 
 com_ptr<CPropertyGroups> CPropertyGroup::PropertyGroups() const {
     com_ptr<CPropertyGroups> groups = make<CPropertyGroups>();
-    groups->AttachElement(m_oNode.as<IXMLDOMElement>());
+    groups->AttachElement(m_oElement);
     return groups;
 }
 

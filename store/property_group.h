@@ -48,9 +48,12 @@ public:
 
 private:
     com_ptr<CPropertyGroup> CreateSubPropGroup(BSTR strPath);
+    // A new sub-group inserted before the value text node, without the existence test.
+    com_ptr<CPropertyGroup> InsertNewGroup(BSTR strName, BSTR strValue);
 
     dom::Node m_oNode;
-    dom::Text m_oValueText;
+    dom::Element m_oElement;  // the same node as an element
+    dom::Node m_oValueText;
 };
 
 }  // namespace orvane

@@ -105,6 +105,10 @@ TEST(SubPropGroup, CreatesTheMissingSegmentsAndKeepsThemOnFailure) {
          L"<r x=\"1\"><a><b>bv</b><n></n>av</a><c y=\"2\">cv</c>rv</r>"},
         {"segment that is an invalid pattern", L"n[", bad_name(L"element", L"n["), nullptr, kSaved},
         {"segment that selects text", L"c/text()/n", numbered(ErrorNumber::DuplicateKey), nullptr, kSaved},
+        {"step up from a new group to a new one", L"n/../m", succeeded(), L"m",
+         L"<r x=\"1\"><a><b>bv</b>av</a><c y=\"2\">cv</c><n></n><m></m>rv</r>"},
+        {"step up from a new group to an existing one", L"n/../a/m", succeeded(), L"m",
+         L"<r x=\"1\"><a><b>bv</b><m></m>av</a><c y=\"2\">cv</c><n></n>rv</r>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
