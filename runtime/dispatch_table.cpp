@@ -95,10 +95,12 @@ DispatchTable::DispatchTable(ITypeInfo* vtable) {
 }
 
 void DispatchTable::add_member(ITypeInfo* vtable, const FUNCDESC& desc) {
-    if (desc.cParams > static_cast<SHORT>(max_parameters) + 1) check(TYPE_E_UNSUPFORMAT);
-    BSTR names[max_parameters + 2] = {};
+    // Room for the parameters, a property put's value or the result, and the member's own name.
+    constexpr UINT most_names = max_parameters + 2;
+    if (desc.cParams >= static_cast<SHORT>(most_names)) check(TYPE_E_UNSUPFORMAT);
+    BSTR names[most_names] = {};
     UINT named = 0;
-    check(vtable->GetNames(desc.memid, names, max_parameters + 2, &named));
+    check(vtable->GetNames(desc.memid, names, most_names, &named));
     std::vector<Bstr> owned;
     for (UINT i = 0; i < named; ++i) owned.push_back(Bstr::adopt(names[i]));
 
@@ -118,6 +120,7 @@ void DispatchTable::add_member(ITypeInfo* vtable, const FUNCDESC& desc) {
         member.takes_value = true;
         --formal;
     }
+    if (formal < 0 || formal > static_cast<SHORT>(max_parameters)) check(TYPE_E_UNSUPFORMAT);
     for (SHORT i = 0; i < formal; ++i) {
         const ELEMDESC& element = desc.lprgelemdescParam[i];
         const PARAMDESC& flags = element.paramdesc;
