@@ -2,6 +2,7 @@
 
 #include "collections/walkers.h"
 #include "fixture.h"
+#include "tests/support/late_binding.h"
 
 #include <climits>
 
@@ -83,6 +84,45 @@ TEST(Walker, ResetAndSkipMoveThePosition) {
     EXPECT_EQ(steps(walker, 1), L"- ");
     EXPECT_EQ(skip(walker, -6), S_OK);
     EXPECT_EQ(steps(walker, 1), L"b ") << "Skip goes back as well, and More had counted past the end";
+}
+
+// Late bound, the in-out parameters take a variable (a reference), a value of the declared type
+// or one that converts to it; a reference that points nowhere is a type mismatch.
+TEST(Walker, LateBoundStepsTakeVariablesAndValues) {
+    Loaded doc = load(L"<Root a='1' b='2' c='3' d='4'/>");
+    com_ptr<IVariantWalker> walker = property_walker(doc);
+    IDispatch* late = walker.get();
+    Variant element;
+    client::Outcome more = client::invoke(late, L"More", DISPATCH_METHOD, {reference_to(element)});
+    ASSERT_TRUE(more.ok());
+    EXPECT_EQ(V_BOOL(&more.result.get()), VARIANT_TRUE);
+    EXPECT_EQ(name_of_element(element.get()), L"a") << "the variable receives the element";
+    more = client::invoke(late, L"More", DISPATCH_METHOD, {string_variant(L"a value")});
+    ASSERT_TRUE(more.ok());
+    EXPECT_EQ(V_BOOL(&more.result.get()), VARIANT_TRUE) << "the element goes to a temporary";
+
+    LONG count = 0;
+    Variant count_reference;
+    V_VT(count_reference.raw()) = VT_BYREF | VT_I4;
+    V_I4REF(count_reference.raw()) = &count;
+    Variant dangling;
+    V_VT(dangling.raw()) = VT_BYREF | VT_I4;
+    V_I4REF(dangling.raw()) = nullptr;
+    const struct {
+        const char* what;
+        Variant count;
+        HRESULT status;
+    } skips[] = {
+        {"a reference to a long", count_reference, S_OK},
+        {"a long", long_variant(0), S_OK},
+        {"a text that converts", string_variant(L"1"), S_OK},
+        {"a text that does not", string_variant(L"one"), DISP_E_TYPEMISMATCH},
+        {"a reference that points nowhere", dangling, DISP_E_TYPEMISMATCH},
+    };
+    for (const auto& c : skips) {
+        EXPECT_EQ(client::invoke(late, L"Skip", DISPATCH_METHOD, {c.count}).status, c.status) << c.what;
+    }
+    EXPECT_EQ(steps(walker, 2), L"d - ") << "Skip moved one past c";
 }
 
 TEST(Walker, NegativePositionCountsAsTheEnd) {
