@@ -15,7 +15,9 @@ com_ptr<CProperty> CProperties::Item(const VARIANT& index) const {
         [&](BSTR name) { return PropertyOf(dom::get_named_item(m_oAttrMap, name)); });
 }
 
-com_ptr<CProperty> CProperties::At(long position) const { return PropertyOf(dom::item(m_oAttrMap, position)); }
+com_ptr<CProperty> CProperties::At(long position) const {
+    return PropertyOf(m_oOwner ? dom::attribute_at(m_oOwner, position) : dom::item(m_oAttrMap, position));
+}
 
 com_ptr<CProperty> CProperties::WalkedAt(long position) const { return At(position); }
 

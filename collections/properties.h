@@ -21,6 +21,8 @@ public:
     // Library-internal.
     dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
     void AttachAttributeMap(const dom::AttributeMap& map) { m_oAttrMap = map; }
+    // The element whose map it is: positions are read through it (see dom::attribute_at).
+    void AttachOwner(const dom::Node& element) { m_oOwner = element; }
     // The property at a position, or null past the end.
     com_ptr<CProperty> At(long position) const;
     // What a walk hands out at a position, or null at its end: here the same as At.
@@ -30,6 +32,7 @@ private:
     static com_ptr<CProperty> PropertyOf(const dom::Node& node);
 
     dom::AttributeMap m_oAttrMap;
+    dom::Node m_oOwner;
 };
 
 }  // namespace orvane

@@ -29,15 +29,67 @@ T* on(const com_ptr<T>& object) {
     return object.get();
 }
 
+// A failed DOM call raises the DOM's own error. Where the DOM gives no text (this platform's DOM
+// often gives none), the error keeps the DOM's status and gets a text that says what failed.
+void check_dom(HRESULT hr, std::wstring_view what = {}) {
+    if (SUCCEEDED(hr)) return;
+    com_ptr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) == S_OK && info) {
+        Bstr description;
+        info->GetDescription(description.put());
+        if (!description.empty()) {
+            SetErrorInfo(0, info.get());
+            throw Error::from_failure(hr);
+        }
+    }
+    if (!what.empty()) throw Error::described(hr, what);
+    wchar_t code[16];
+    std::swprintf(code, 16, L"%08lX", static_cast<unsigned long>(hr));
+    throw Error::described(hr, L"The XML document component failed with error 0x" + std::wstring(code));
+}
+
 // The answer of a DOM call that hands its result out through its last parameter; a failure
-// raises the DOM's error.
+// raises the DOM's error, or `what` where the DOM gives no text.
 template <typename Result, typename Call>
-Result answer_of(Call&& call) {
+Result answer_of(Call&& call, std::wstring_view what = {}) {
     Result result{};
     if constexpr (requires { result.put(); }) {
-        check(call(result.put()));
+        check_dom(call(result.put()), what);
     } else {
-        check(call(&result));
+        check_dom(call(&result), what);
+    }
+    return result;
+}
+
+// Text as it stands in an attribute value that the DOM wrote: with its five named entities and
+// character references.
+std::wstring unescaped(std::wstring_view text) {
+    std::wstring result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t end = text[i] == L'&' ? text.find(L';', i) : std::wstring_view::npos;
+        if (end == std::wstring_view::npos) {
+            result += text[i];
+            continue;
+        }
+        const std::wstring_view entity = text.substr(i + 1, end - i - 1);
+        if (entity == L"amp") result += L'&';
+        else if (entity == L"lt") result += L'<';
+        else if (entity == L"gt") result += L'>';
+        else if (entity == L"quot") result += L'"';
+        else if (entity == L"apos") result += L'\'';
+        else if (entity.size() > 1 && entity[0] == L'#') {
+            const bool hex = entity[1] == L'x';
+            const unsigned long code = std::wcstoul(std::wstring(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
+            if (code >= 0x10000) {
+                result += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+                result += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                result += static_cast<wchar_t>(code);
+            }
+        } else {
+            result += text.substr(i, end - i + 1);
+        }
+        i = end;
     }
     return result;
 }
@@ -129,6 +181,20 @@ void require_attribute_name(const Element& element, BSTR name) {
     }
 }
 
+// The default namespace that an element declares itself, as its start tag shows it.
+std::optional<std::wstring> declared_default_namespace(const Node& element) {
+    const Node alone = clone_node(element, false);
+    const Bstr xml = answer_of<Bstr>([&](auto out) { return on(alone)->get_xml(out); });
+    const std::wstring_view tag = xml.view();
+    constexpr std::wstring_view kDeclaration = L" xmlns=\"";
+    const size_t start = tag.find(kDeclaration);
+    if (start == std::wstring_view::npos) return std::nullopt;
+    const size_t value = start + kDeclaration.size();
+    const size_t end = tag.find(L'"', value);
+    if (end == std::wstring_view::npos) return std::nullopt;
+    return unescaped(tag.substr(value, end - value));
+}
+
 [[noreturn]] void refuse_namespace_declaration_change(std::wstring_view name) {
     throw Error::described(E_FAIL, L"\"" + std::wstring(name) +
                                        L"\" is a namespace declaration, which the names in the document depend on: "
@@ -140,9 +206,9 @@ void require_attribute_name(const Element& element, BSTR name) {
 Document new_document() {
     Document document = create_instance<IXMLDOMDocument2>(kDomDocument);
     Variant xpath = Variant::of_string(L"XPath");
-    check(document->setProperty(Bstr(L"SelectionLanguage").get(), xpath.get()));
-    check(document->put_async(VARIANT_FALSE));
-    check(document->put_resolveExternals(VARIANT_FALSE));
+    check_dom(document->setProperty(Bstr(L"SelectionLanguage").get(), xpath.get()));
+    check_dom(document->put_async(VARIANT_FALSE));
+    check_dom(document->put_resolveExternals(VARIANT_FALSE));
     return document;
 }
 
@@ -152,6 +218,9 @@ bool load(const Document& document, BSTR source) {
 }
 
 bool load_xml(const Document& document, BSTR xml) {
+    // Beyond some tens of millions of characters the platform's parser runs out of memory and then
+    // crashes the process instead of failing: longer text is refused as a failed load.
+    if (Bstr::view_of(xml).size() > kLongestLoadableText) return false;
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
 }
 
@@ -213,7 +282,7 @@ Bstr node_value(const Node& node) {
 
 void set_node_value(const Node& node, BSTR text) {
     require_text(text);
-    check(on(node)->put_nodeValue(string_variant(text).get()));
+    check_dom(on(node)->put_nodeValue(string_variant(text).get()));
 }
 
 com_ptr<IXMLDOMDocument> owner_document(const Node& node) {
@@ -245,7 +314,8 @@ AttributeMap attributes(const Node& node) {
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
-    return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); });
+    return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); },
+                           L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }
 
 Variant get_attribute(const Element& element, BSTR name) {
@@ -257,7 +327,7 @@ Variant get_attribute(const Element& element, BSTR name) {
 void set_attribute(const Element& element, BSTR name, BSTR value) {
     require_attribute_name(element, name);
     require_text(value);
-    check(on(element)->setAttribute(name, string_variant(value).get()));
+    check_dom(on(element)->setAttribute(name, string_variant(value).get()));
 }
 
 Attribute get_attribute_node(const Element& element, BSTR name) {
@@ -292,7 +362,7 @@ Bstr value(const Attribute& attribute) {
 void set_value(const Attribute& attribute, BSTR text) {
     if (is_namespace_declaration(name(attribute).view())) refuse_namespace_declaration_change(name(attribute).view());
     require_text(text);
-    check(on(attribute)->put_value(string_variant(text).get()));
+    check_dom(on(attribute)->put_value(string_variant(text).get()));
 }
 
 long length(const AttributeMap& map) {
@@ -305,6 +375,26 @@ long length(const NodeList& list) {
 
 Node item(const AttributeMap& map, long index) {
     return answer_of<Node>([&](auto out) { return on(map)->get_item(index, out); });
+}
+
+Node attribute_at(const Node& element, long index) {
+    const AttributeMap map = attributes(element);
+    Node node;
+    const HRESULT hr = on(map)->get_item(index, node.put());
+    if (hr != E_OUTOFMEMORY) {
+        check_dom(hr);
+        return node;
+    }
+    // The platform's DOM counts an element's default namespace declaration (xmlns="...") in its
+    // attribute map but fails to hand it out. A stand-in attribute of that name and value takes
+    // its place: it reads as the declaration does, and writes to it are refused as to any
+    // namespace declaration.
+    const std::optional<std::wstring> uri = declared_default_namespace(element);
+    if (!uri) check_dom(hr);
+    const Attribute stand_in = answer_of<Attribute>(
+        [&](auto out) { return on(owner_document(element))->createAttribute(Bstr(L"xmlns").get(), out); });
+    check_dom(stand_in->put_value(Variant::of_string(*uri).get()));
+    return stand_in;
 }
 
 Node item(const NodeList& list, long index) {

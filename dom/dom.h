@@ -36,6 +36,11 @@ using NodeList = com_ptr<IXMLDOMNodeList>;
 Document new_document();
 
 bool load(const Document& document, BSTR source);
+
+// Text longer than this is answered as a failed load without being parsed: the platform's
+// parser crashes the process when it runs out of memory on a large document (measured with dense
+// documents of small elements: 48 M characters load, 64 M crash).
+constexpr size_t kLongestLoadableText = 32 * 1024 * 1024;
 bool load_xml(const Document& document, BSTR xml);
 void save(const Document& document, BSTR destination);
 
@@ -93,6 +98,8 @@ void set_value(const Attribute& attribute, BSTR text);  // checked as above
 long length(const AttributeMap& map);
 long length(const NodeList& list);
 Node item(const AttributeMap& map, long index);
+// The attribute at a position of an element's map, a namespace declaration included.
+Node attribute_at(const Node& element, long index);
 Node item(const NodeList& list, long index);
 Node get_named_item(const AttributeMap& map, BSTR name);
 

@@ -5,6 +5,7 @@
 
 #include "OrvaneLib.h"
 #include "runtime/automation.h"
+#include "runtime/variant.h"
 
 namespace orvane {
 
@@ -24,7 +25,11 @@ struct produce<D, _COrvane> : produce_base<D, _COrvane> {
     }
 
 private:
-    static BSTR by_reference(BSTR* value) noexcept { return value ? *value : nullptr; }
+    // An [in, out] string passed as no reference at all is refused rather than read as empty.
+    static BSTR by_reference(BSTR* value) {
+        if (!value) raise_null_reference();
+        return *value;
+    }
 };
 
 template <typename D>

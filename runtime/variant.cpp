@@ -19,6 +19,17 @@ bool default_value_of(IDispatch* object, Variant& out) {
     return false;
 }
 
+// A by-reference variant must refer to something: the platform reads through the reference
+// without looking. A reference to a variant is followed once, as the platform follows it.
+void require_referents(const VARIANT& value) {
+    const VARIANT* at = &value;
+    for (int level = 0; level < 2 && (V_VT(at) & VT_BYREF); ++level) {
+        if (!V_BYREF(at)) raise_null_reference();
+        if (V_VT(at) != (VT_BYREF | VT_VARIANT)) return;
+        at = V_VARIANTREF(at);
+    }
+}
+
 void convert(const VARIANT& value, VARTYPE type, Variant& out) {
     HRESULT hr = VariantChangeType(out.put(), const_cast<VARIANT*>(&value), 0, type);
     if (hr == DISP_E_OVERFLOW) raise(ErrorNumber::Overflow);
@@ -48,8 +59,16 @@ Variant Variant::of_object(IDispatch* object) {
 }
 
 Variant resolved_value(const VARIANT& value) {
+    require_referents(value);
     Variant direct;
-    check(VariantCopyInd(direct.put(), const_cast<VARIANT*>(&value)));
+    // A by-reference type that holds no value (such as a reference to Empty) is no value at all.
+    if (FAILED(VariantCopyInd(direct.put(), const_cast<VARIANT*>(&value)))) raise(ErrorNumber::TypeMismatch);
+    // A reference to a variant may hold a reference in turn.
+    if (direct.type() & VT_BYREF) {
+        Variant inner;
+        if (FAILED(VariantCopyInd(inner.put(), direct.raw()))) raise(ErrorNumber::TypeMismatch);
+        direct = std::move(inner);
+    }
     if (direct.type() == VT_DISPATCH) {
         Variant fallback;
         if (default_value_of(V_DISPATCH(&direct.get()), fallback) && fallback.type() != VT_DISPATCH) {
@@ -58,6 +77,8 @@ Variant resolved_value(const VARIANT& value) {
     }
     return direct;
 }
+
+void raise_null_reference() { throw Error::described(E_POINTER, L"A by-reference argument refers to nothing"); }
 
 long to_long(const VARIANT& value) {
     Variant out;

@@ -49,6 +49,9 @@ private:
 // value they refer to, and takes an object that has a default value as that value.
 Variant resolved_value(const VARIANT& value);
 
+// A by-reference argument whose reference is null, which is never read: E_POINTER, with a text.
+[[noreturn]] void raise_null_reference();
+
 // Conversions as the automation runtime does them; a value that does not convert is a type
 // mismatch (or an overflow for a number out of range).
 long to_long(const VARIANT& value);

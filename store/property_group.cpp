@@ -42,6 +42,7 @@ void CPropertyGroup::Value(BSTR strNew) { dom::set_node_value(m_oValueText, strN
 com_ptr<CProperties> CPropertyGroup::Properties() const {
     com_ptr<CProperties> properties = make<CProperties>();
     properties->AttachAttributeMap(dom::attributes(m_oNode));
+    properties->AttachOwner(m_oNode);
     return properties;
 }
 

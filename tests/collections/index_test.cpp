@@ -18,7 +18,8 @@ constexpr wchar_t kDocument[] = L"<Root x='0' y='1' z='2'><x/><y/><z/></Root>";
 // NotAPosition: a string of digits is a name to the properties (which has no such attribute:
 // Nothing) and a pattern to the sub-groups (where the selection language refuses a number with
 // its own error: DomError).
-enum class Expect { SubscriptOutOfRange, Nothing, Found, NotAPosition, DomError };
+// NullReference: a by-reference index whose reference is null is never read: E_POINTER.
+enum class Expect { SubscriptOutOfRange, Nothing, Found, NotAPosition, DomError, NullReference };
 
 struct IndexCase {
     const char* what;
@@ -55,6 +56,8 @@ struct Referents {
     Variant inner_short = of_type(VT_I2, [](VARIANT& v) { V_I2(&v) = 2; });
     Variant inner_double = of_type(VT_R8, [](VARIANT& v) { V_R8(&v) = 1.0; });
     Variant inner_empty;
+    Variant inner_reference = by_reference(VT_I4, &position);
+    Variant inner_null = by_reference(VT_I4, nullptr);
 };
 
 std::vector<IndexCase> index_cases(Referents& r) {
@@ -129,6 +132,14 @@ std::vector<IndexCase> index_cases(Referents& r) {
     add("by reference: variant holding a double", by_reference(VT_VARIANT, r.inner_double.raw()),
         E::SubscriptOutOfRange);
     add("by reference: variant holding Empty", by_reference(VT_VARIANT, r.inner_empty.raw()), E::SubscriptOutOfRange);
+    add("by reference: variant holding a reference", by_reference(VT_VARIANT, r.inner_reference.raw()), E::Found,
+        L"y");
+    for (const VARTYPE type : std::initializer_list<VARTYPE>{VT_I4, VT_I2, VT_BSTR, VT_VARIANT, VT_DISPATCH, VT_UNKNOWN,
+                                                            VT_R8, VT_ARRAY | VT_VARIANT}) {
+        add("by reference, null", by_reference(type, nullptr), E::NullReference);
+    }
+    add("by reference: variant holding a null reference", by_reference(VT_VARIANT, r.inner_null.raw()),
+        E::NullReference);
     return cases;
 }
 
@@ -173,6 +184,12 @@ void run_table(const com_ptr<Collection>& bound, const com_ptr<Collection>& unbo
                 break;
             case Expect::DomError:
                 expect_dom_error(outcome);
+                EXPECT_FALSE(outcome.description.empty()) << "a DOM error without a text";
+                EXPECT_EQ(found, L"<none>");
+                break;
+            case Expect::NullReference:
+                EXPECT_EQ(outcome.status, E_POINTER);
+                EXPECT_EQ(outcome.description, L"A by-reference argument refers to nothing");
                 EXPECT_EQ(found, L"<none>");
                 break;
             case Expect::NotAPosition:
@@ -184,7 +201,7 @@ void run_table(const com_ptr<Collection>& bound, const com_ptr<Collection>& unbo
         Outcome before_dom = through_interface([&] { return item(unbound.get(), c.index.get(), found); });
         const ErrorNumber first_failure =
             c.expect == Expect::SubscriptOutOfRange ? ErrorNumber::SubscriptOutOfRange : ErrorNumber::ObjectNotSet;
-        EXPECT_EQ(before_dom.status, hresult_of(first_failure));
+        EXPECT_EQ(before_dom.status, c.expect == Expect::NullReference ? E_POINTER : hresult_of(first_failure));
     }
 }
 

@@ -1,0 +1,84 @@
+// Calls no client can crash the process with: strings passed by reference as no reference at
+// all, indexes that refer to nothing, and a text too long for the DOM's parser.
+#include "collections/properties.h"
+#include "collections/property_groups.h"
+#include "store/property_group.h"
+#include "store/registry.h"
+#include "tests/support/outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+
+const Outcome kNullReference = Outcome::of(E_POINTER, L"A by-reference argument refers to nothing");
+
+Variant null_reference(VARTYPE type) {
+    Variant v;
+    V_VT(v.raw()) = VT_BYREF | type;
+    V_BYREF(v.raw()) = nullptr;
+    return v;
+}
+
+TEST(Arguments, ANullReferenceIsRefusedByEveryEarlyBoundMember) {
+    com_ptr<COrvane> registry = make<COrvane>();
+    ASSERT_TRUE(registry->LoadXML(Bstr(L"<r a='1'><g/>v</r>").get()));
+    _COrvane* slots = registry.get();
+    com_ptr<CPropertyGroup> root = registry->Root();
+    _CPropertyGroup* group = root.get();
+    const struct {
+        const char* what;
+        std::function<HRESULT(const Variant&)> call;
+    } members[] = {
+        {"Properties.Item", [&](const Variant& index) {
+             com_ptr<_CProperty> found;
+             return static_cast<_CProperties*>(root->Properties().get())->get_Item(index.get(), found.put());
+         }},
+        {"PropertyGroups.Item", [&](const Variant& index) {
+             com_ptr<_CPropertyGroup> found;
+             return static_cast<_CPropertyGroups*>(root->PropertyGroups().get())->get_Item(index.get(), found.put());
+         }},
+        {"RemoveProperty", [&](const Variant& index) { return group->RemoveProperty(index.get()); }},
+        {"RemovePropertyGroup", [&](const Variant& index) { return group->RemovePropertyGroup(index.get()); }},
+    };
+    for (const auto& member : members) {
+        for (const VARTYPE type : {VT_I4, VT_BSTR, VT_VARIANT, VT_DISPATCH}) {
+            SCOPED_TRACE(std::string(member.what) + " " + std::to_string(type));
+            const Variant index = null_reference(type);
+            expect_outcome(through_interface([&] { return member.call(index); }), kNullReference);
+        }
+    }
+    VARIANT_BOOL loaded = VARIANT_TRUE;
+    expect_outcome(through_interface([&] { return slots->Load(nullptr, &loaded); }), kNullReference);
+    EXPECT_EQ(loaded, VARIANT_FALSE);
+    expect_outcome(through_interface([&] { return slots->LoadXML(nullptr, &loaded); }), kNullReference);
+    expect_outcome(through_interface([&] { return slots->Save(nullptr); }), kNullReference);
+    // The document is as it was.
+    EXPECT_EQ(root->Properties()->Count(), 1);
+    EXPECT_EQ(root->PropertyGroups()->Count(), 1);
+}
+
+// A well-formed text beyond the parser's reach answers False and leaves a fresh registry, as any
+// failed load does; the process lives on.
+TEST(Arguments, TextTooLongForTheParserIsAFailedLoad) {
+    for (const size_t length : {dom::kLongestLoadableText + 1, size_t{150} * 1000 * 1000}) {
+        SCOPED_TRACE(length);
+        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+        ASSERT_TRUE(text) << "no memory for the text";
+        std::wmemcpy(text, L"<r>", 3);
+        std::wmemset(text + 3, L'x', length - 7);
+        std::wmemcpy(text + length - 4, L"</r>", 4);
+        com_ptr<COrvane> registry = make<COrvane>();
+        ASSERT_TRUE(registry->LoadXML(Bstr(L"<settings a='1'/>").get()));
+        EXPECT_FALSE(registry->LoadXML(text));
+        SysFreeString(text);
+        EXPECT_EQ(registry->Root()->Name(), L"Root");
+    }
+}
+
+}  // namespace
+}  // namespace orvane
