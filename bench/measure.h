@@ -43,6 +43,7 @@ long batch_size(Body& body) {
         const double t = batch_us(body, n);
         if (t >= settings().batch_us) return n;
         if (t >= settings().batch_us / 8) return static_cast<long>(n * settings().batch_us / t) + 1;
+        if (n >= (1L << 27)) return n;  // a body that takes no measurable time
         n *= 8;
     }
 }

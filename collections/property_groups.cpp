@@ -19,25 +19,29 @@ void CPropertyGroups::AttachElement(const dom::Element& element) {
 // every child before it is one, and the position just past them is the value text node's.
 long CPropertyGroups::Count() const { return dom::length(m_oChildren) - 1; }
 
-// The list's item walks the children from the first, as its length does: the last child is known
-// by having no next sibling, rather than by counting them all.
-dom::Node CPropertyGroups::ChildAt(long position, bool& last) const {
-    dom::Node child = dom::item(m_oChildren, position);
-    last = child && !dom::next_sibling(child);
-    return child;
+// The list's item walks the children from the first, as its length does. The value text node is
+// known without counting them all: binding a group makes it the element's last child and every
+// edit inserts before it, so an element is never last, and a child that is none is the value text
+// node exactly when it has no next sibling.
+com_ptr<CPropertyGroup> CPropertyGroups::ViewAt(long position, bool& value_text) const {
+    value_text = false;
+    const dom::Node child = dom::item(m_oChildren, position);
+    if (!child) return nullptr;
+    if (const dom::Element element = child.try_as<IXMLDOMElement>()) return CPropertyGroup::bound_to_element(element);
+    value_text = !dom::next_sibling(child);
+    return value_text ? nullptr : GroupOf(child);
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::At(long position) const {
-    bool last = false;
-    dom::Node child = ChildAt(position, last);
-    if (last && dom::node_type(child) == NODE_TEXT) raise(ErrorNumber::SubscriptOutOfRange);
-    return GroupOf(child);
+    bool value_text = false;
+    com_ptr<CPropertyGroup> group = ViewAt(position, value_text);
+    if (value_text) raise(ErrorNumber::SubscriptOutOfRange);
+    return group;
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::WalkedAt(long position) const {
-    bool last = false;
-    dom::Node child = ChildAt(position, last);
-    return last ? nullptr : GroupOf(child);
+    bool value_text = false;
+    return ViewAt(position, value_text);
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::Item(const VARIANT& index) const {

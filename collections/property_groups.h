@@ -30,8 +30,9 @@ public:
 
 private:
     static com_ptr<CPropertyGroup> GroupOf(const dom::Node& node);
-    // The child at a position, or null past the end, and whether it is the element's last child.
-    dom::Node ChildAt(long position, bool& last) const;
+    // The sub-group at a position, or null past the end and at the value text node's place (which
+    // value_text then reports).
+    com_ptr<CPropertyGroup> ViewAt(long position, bool& value_text) const;
 
     dom::Element m_oElement;
     dom::NodeList m_oChildren;  // the element's live list of children

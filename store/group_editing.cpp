@@ -9,6 +9,7 @@
 #include "store/property_group.h"
 
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -47,7 +48,7 @@ com_ptr<CPropertyGroup> CPropertyGroup::InsertNewGroup(BSTR strName, BSTR strVal
     if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
     // The new group gets its value before it is inserted: a value that is refused adds nothing.
     dom::Element element = dom::create_element(m_oNode, strName);
-    com_ptr<CPropertyGroup> group = bound_to(element);
+    com_ptr<CPropertyGroup> group = bound_to_element(element);
     group->Value(strValue);
     dom::insert_before(m_oNode, element, m_oValueText);
     return group;
@@ -76,7 +77,7 @@ Bstr CPropertyGroup::getNamedProp(BSTR Name, BSTR Default) {
         Variant value = dom::get_attribute(m_oElement, Name);
         if (!value.is_null()) stored = to_bstr(std::move(value));
     });
-    if (stored) return *stored;
+    if (stored) return std::move(*stored);
     AddProperty(Name, Default);
     return Bstr(Bstr::view_of(Default));
 }

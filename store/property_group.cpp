@@ -15,14 +15,26 @@ com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
     return group;
 }
 
+com_ptr<CPropertyGroup> CPropertyGroup::bound_to_element(const dom::Element& element) {
+    com_ptr<CPropertyGroup> group = make<CPropertyGroup>();
+    group->AttachElement(element);
+    return group;
+}
+
 void CPropertyGroup::AttachNode(const dom::Node& node) {
     // A document left without any child (by a load that raised an error) has no root to bind.
     if (!node) raise(ErrorNumber::ObjectNotSet);
     // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
     // a text node take a child too, and a group bound to one would lose what is written to it.
-    m_oElement = node.try_as<IXMLDOMElement>();
-    if (!m_oElement) raise(ErrorNumber::TypeMismatch);
-    m_oNode = node;
+    const dom::Element element = node.try_as<IXMLDOMElement>();
+    if (!element) raise(ErrorNumber::TypeMismatch);
+    AttachElement(element);
+}
+
+void CPropertyGroup::AttachElement(const dom::Element& element) {
+    if (!element) raise(ErrorNumber::ObjectNotSet);
+    m_oElement = element;
+    m_oNode = element;
     dom::Node last = dom::last_child(m_oNode);  // null when it has no child
     if (last && dom::node_type(last) == NODE_TEXT) {
         m_oValueText = last;
