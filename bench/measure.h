@@ -63,6 +63,10 @@ struct Pair {
 // performs that many operations.
 template <typename Ours, typename Raw>
 Pair compare(Ours ours, Raw raw) {
+    // A first calibration of each side is thrown away: it pays for what a side does once (a class
+    // factory obtained, a cache filled), which is no part of the operation's cost.
+    batch_size(ours);
+    batch_size(raw);
     const long n_ours = batch_size(ours);
     const long n_raw = batch_size(raw);
     std::vector<double> a, b;
