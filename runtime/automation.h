@@ -16,6 +16,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/errors.h"
 #include "runtime/module.h"
+#include "runtime/object_heap.h"
 #include "runtime/type_info.h"
 
 #include <atomic>
@@ -72,6 +73,10 @@ class implements : public produce<D, Default>, public produce<D, Others>..., pub
 public:
     implements(const implements&) = delete;
     implements& operator=(const implements&) = delete;
+
+    // Objects are made and freed with nearly every call: their storage is recycled.
+    static void* operator new(std::size_t size) { return object_heap::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { object_heap::release(block, size); }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
