@@ -16,7 +16,7 @@ com_ptr<CProperty> CProperties::Item(const VARIANT& index) const {
 }
 
 com_ptr<CProperty> CProperties::At(long position) const {
-    return PropertyOf(m_oOwner ? dom::attribute_at(m_oOwner, position) : dom::item(m_oAttrMap, position));
+    return PropertyOf(m_oOwner ? dom::attribute_at(m_oAttrMap, m_oOwner, position) : dom::item(m_oAttrMap, position));
 }
 
 com_ptr<CProperty> CProperties::WalkedAt(long position) const { return At(position); }

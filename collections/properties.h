@@ -21,7 +21,8 @@ public:
     // Library-internal.
     dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
     void AttachAttributeMap(const dom::AttributeMap& map) { m_oAttrMap = map; }
-    // The element whose map it is: positions are read through it (see dom::attribute_at).
+    // The element whose map it is: a position that the map fails to hand out is read through it
+    // (see dom::attribute_at).
     void AttachOwner(const dom::Node& element) { m_oOwner = element; }
     // The property at a position, or null past the end.
     com_ptr<CProperty> At(long position) const;

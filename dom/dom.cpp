@@ -377,8 +377,7 @@ Node item(const AttributeMap& map, long index) {
     return answer_of<Node>([&](auto out) { return on(map)->get_item(index, out); });
 }
 
-Node attribute_at(const Node& element, long index) {
-    const AttributeMap map = attributes(element);
+Node attribute_at(const AttributeMap& map, const Node& element, long index) {
     Node node;
     const HRESULT hr = on(map)->get_item(index, node.put());
     if (hr != E_OUTOFMEMORY) {

@@ -99,7 +99,7 @@ long length(const AttributeMap& map);
 long length(const NodeList& list);
 Node item(const AttributeMap& map, long index);
 // The attribute at a position of an element's map, a namespace declaration included.
-Node attribute_at(const Node& element, long index);
+Node attribute_at(const AttributeMap& map, const Node& element, long index);
 Node item(const NodeList& list, long index);
 Node get_named_item(const AttributeMap& map, BSTR name);
 
