@@ -14,6 +14,32 @@ namespace orvane {
 
 namespace {
 
+class ApartmentFactories;
+
+// The calling thread's keeper, in a slot of the platform's thread-local storage: the compiler's
+// thread_local is emulated on this platform and costs several times as much per access, which
+// every For Each pays.
+class KeeperSlot {
+public:
+    KeeperSlot() noexcept : index_(TlsAlloc()) {}
+    ~KeeperSlot() {
+        if (index_ != TLS_OUT_OF_INDEXES) TlsFree(index_);
+    }
+    KeeperSlot(const KeeperSlot&) = delete;
+    KeeperSlot& operator=(const KeeperSlot&) = delete;
+
+    bool usable() const noexcept { return index_ != TLS_OUT_OF_INDEXES; }
+    ApartmentFactories* get() const noexcept {
+        return usable() ? static_cast<ApartmentFactories*>(TlsGetValue(index_)) : nullptr;
+    }
+    void set(ApartmentFactories* keeper) noexcept {
+        if (usable()) TlsSetValue(index_, keeper);
+    }
+
+private:
+    DWORD index_;
+};
+
 // The factories one apartment has obtained. It is registered as the thread's initialize spy and
 // holds the module loaded while it lives.
 class ApartmentFactories final : public single_interface<IInitializeSpy> {
@@ -21,7 +47,8 @@ public:
     // The calling thread's keeper, made on first use; null where the thread has no apartment of
     // its own, since no spy of the thread would see that apartment end.
     static ApartmentFactories* of_this_thread() noexcept {
-        if (current_) return current_;
+        if (ApartmentFactories* keeper = current_.get()) return keeper;
+        if (!current_.usable()) return nullptr;
         APTTYPE type;
         APTTYPEQUALIFIER qualifier;
         if (FAILED(CoGetApartmentType(&type, &qualifier)) || type == APTTYPE_NA ||
@@ -34,14 +61,15 @@ public:
             keeper->Release();
             return nullptr;
         }
-        current_ = keeper;  // takes the creation's reference
+        current_.set(keeper);  // takes the creation's reference
         return keeper;
     }
 
     // Lets the calling thread's keeper and its factories go, and withdraws it from the platform.
     static void release_current() noexcept {
-        ApartmentFactories* keeper = std::exchange(current_, nullptr);
+        ApartmentFactories* keeper = current_.get();
         if (!keeper) return;
+        current_.set(nullptr);
         keeper->factories_.clear();
         CoRevokeInitializeSpy(keeper->cookie_);
         keeper->Release();
@@ -61,7 +89,7 @@ public:
     HRESULT STDMETHODCALLTYPE PreInitialize(DWORD, DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE PostInitialize(HRESULT result, DWORD, DWORD) override { return result; }
     HRESULT STDMETHODCALLTYPE PreUninitialize(DWORD apartment_references) override {
-        if (apartment_references == 1 && current_ == this) release_current();
+        if (apartment_references == 1 && current_.get() == this) release_current();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PostUninitialize(DWORD) override { return S_OK; }
@@ -75,13 +103,13 @@ private:
     ApartmentFactories() noexcept { module::kept(true); }
     ~ApartmentFactories() override { module::kept(false); }
 
-    static thread_local ApartmentFactories* current_;  // owns one reference
+    static KeeperSlot current_;  // owns one reference of each thread's keeper
 
     std::vector<Kept> factories_;
     ULARGE_INTEGER cookie_{};
 };
 
-thread_local ApartmentFactories* ApartmentFactories::current_ = nullptr;
+KeeperSlot ApartmentFactories::current_;
 
 }  // namespace
 
