@@ -27,7 +27,7 @@ com_ptr<CPropertyGroup> CPropertyGroups::ViewAt(long position, bool& value_text)
     value_text = false;
     const dom::Node child = dom::item(m_oChildren, position);
     if (!child) return nullptr;
-    if (const dom::Element element = child.try_as<IXMLDOMElement>()) return CPropertyGroup::bound_to_element(element);
+    if (dom::Element element = child.try_as<IXMLDOMElement>()) return CPropertyGroup::bound_to_element(std::move(element));
     value_text = !dom::next_sibling(child);
     return value_text ? nullptr : GroupOf(child);
 }

@@ -15,9 +15,9 @@ com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
     return group;
 }
 
-com_ptr<CPropertyGroup> CPropertyGroup::bound_to_element(const dom::Element& element) {
+com_ptr<CPropertyGroup> CPropertyGroup::bound_to_element(dom::Element element) {
     com_ptr<CPropertyGroup> group = make<CPropertyGroup>();
-    group->AttachElement(element);
+    group->AttachElement(std::move(element));
     return group;
 }
 
@@ -26,18 +26,18 @@ void CPropertyGroup::AttachNode(const dom::Node& node) {
     if (!node) raise(ErrorNumber::ObjectNotSet);
     // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
     // a text node take a child too, and a group bound to one would lose what is written to it.
-    const dom::Element element = node.try_as<IXMLDOMElement>();
+    dom::Element element = node.try_as<IXMLDOMElement>();
     if (!element) raise(ErrorNumber::TypeMismatch);
-    AttachElement(element);
+    AttachElement(std::move(element));
 }
 
-void CPropertyGroup::AttachElement(const dom::Element& element) {
+void CPropertyGroup::AttachElement(dom::Element element) {
     if (!element) raise(ErrorNumber::ObjectNotSet);
-    m_oElement = element;
     m_oNode = element;
+    m_oElement = std::move(element);
     dom::Node last = dom::last_child(m_oNode);  // null when it has no child
     if (last && dom::node_type(last) == NODE_TEXT) {
-        m_oValueText = last;
+        m_oValueText = std::move(last);
         return;
     }
     // The element does not end with text: it gets an empty value text node, once.

@@ -19,7 +19,7 @@ public:
 
     // A new view bound to `node`: the creators of group views all go through here.
     static com_ptr<CPropertyGroup> bound_to(const dom::Node& node);
-    static com_ptr<CPropertyGroup> bound_to_element(const dom::Element& element);  // known to be one
+    static com_ptr<CPropertyGroup> bound_to_element(dom::Element element);  // known to be one
 
     CPropertyGroup();
     ~CPropertyGroup() override;
@@ -31,7 +31,7 @@ public:
     // Library-internal: the bound element, and binding a new view to it.
     dom::Node Node() const { return m_oNode; }
     void AttachNode(const dom::Node& node);
-    void AttachElement(const dom::Element& element);
+    void AttachElement(dom::Element element);
 
     // Editing.
     com_ptr<CProperty> AddProperty(BSTR strName, BSTR strValue);
