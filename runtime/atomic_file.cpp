@@ -2,6 +2,9 @@
 
 #include "runtime/errors.h"
 
+#include <atomic>
+#include <cwchar>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -22,8 +25,27 @@ std::wstring full_path_of(std::wstring_view path) {
 
 std::wstring folder_of(const std::wstring& full_path) {
     const size_t separator = full_path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? std::wstring(L".") : full_path.substr(0, separator + 1);
+    return separator == std::wstring::npos ? std::wstring(L".\\") : full_path.substr(0, separator + 1);
 }
+
+// The name of a new file in `folder` that no user's file has in practice: "~orv", a number and
+// ".tmp", as the platform's own temporary files are named. Saves of one process count up from a
+// number of their own, so that processes saving into one folder rarely meet.
+std::wstring temporary_name(const std::wstring& folder, unsigned attempt) {
+    static std::atomic<unsigned> saves{GetTickCount() ^ (GetCurrentProcessId() << 16)};
+    unsigned number = saves.fetch_add(1);
+    // A name taken gives way to one far from it and from the names other processes try next.
+    if (attempt > 0) number = (number ^ GetCurrentProcessId()) * 2654435761u + attempt;
+    wchar_t name[20];
+    swprintf(name, sizeof name / sizeof name[0], L"~orv%08x.tmp", number);
+    return folder + name;
+}
+
+// How many taken names a save tries past before it gives up.
+constexpr unsigned kNameAttempts = 100;
+
+// Writes are collected up to this size before they go to the system.
+constexpr size_t kPendingLimit = 1 << 20;
 
 // The system's text for an error code, without its closing line break.
 std::wstring system_message(DWORD error) {
@@ -47,32 +69,41 @@ constexpr DWORD kKeptAttributes =
 
 AtomicFile::AtomicFile(std::wstring_view target) : m_target(full_path_of(target)) {
     if (target.empty()) fail_with_system_error(ERROR_INVALID_NAME);
-    m_targetAttributes = GetFileAttributesW(m_target.c_str());
-    if (m_targetAttributes != INVALID_FILE_ATTRIBUTES) {
-        if (m_targetAttributes & FILE_ATTRIBUTE_DIRECTORY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a folder");
+    const DWORD attributes = GetFileAttributesW(m_target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a folder");
         // The platform may let a privileged process replace a read-only file; its owner marked
         // it so that nothing would.
-        if (m_targetAttributes & FILE_ATTRIBUTE_READONLY) {
-            fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"the file is read-only");
-        }
+        if (attributes & FILE_ATTRIBUTE_READONLY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"the file is read-only");
     }
+    create_beside_target(attributes);
+}
 
-    // The new file must be in the target's folder: a rename across volumes would be a copy.
-    wchar_t temporary[MAX_PATH] = {};
+// The new file must be in the target's folder: a rename across volumes would be a copy. It is
+// created with the attributes it keeps of the target (none of a target that does not exist yet)
+// and opened once: a name that is taken makes it try another, never open what is there.
+void AtomicFile::create_beside_target(DWORD target_attributes) {
+    const bool replaces = target_attributes != INVALID_FILE_ATTRIBUTES;
+    const DWORD kept = replaces ? target_attributes & kKeptAttributes : 0;
     const std::wstring folder = folder_of(m_target);
-    if (!GetTempFileNameW(folder.c_str(), L"orv", 0, temporary)) {
-        DWORD error = GetLastError();
-        // The platform reports a missing folder as an invalid folder name.
-        if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) error = ERROR_PATH_NOT_FOUND;
-        fail_with_system_error(error);
-    }
-    m_temporary = temporary;
-    m_handle = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_handle == INVALID_HANDLE_VALUE) {
+    for (unsigned attempt = 0;; ++attempt) {
+        std::wstring name = temporary_name(folder, attempt);
+        m_handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            m_temporary = std::move(name);
+            break;
+        }
         const DWORD error = GetLastError();
-        DeleteFileW(temporary);
-        m_temporary.clear();
-        fail_with_system_error(error);
+        const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        if (!taken || attempt + 1 == kNameAttempts) fail_with_system_error(error);
+    }
+    // A file system may mark every new file for backup; a replaced file that was not marked
+    // passes that on too.
+    if (replaces && !(kept & FILE_ATTRIBUTE_ARCHIVE)) {
+        FILE_BASIC_INFO basic = {};
+        basic.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(m_handle, FileBasicInfo, &basic, sizeof basic);
     }
 }
 
@@ -88,7 +119,18 @@ void AtomicFile::close() {
 }
 
 void AtomicFile::write(const void* data, size_t size) {
-    const char* next = static_cast<const char*>(data);
+    if (m_pending.size() + size > kPendingLimit) {
+        write_out(m_pending.data(), m_pending.size());
+        m_pending.clear();
+    }
+    if (size >= kPendingLimit) {
+        write_out(static_cast<const char*>(data), size);
+    } else {
+        m_pending.append(static_cast<const char*>(data), size);
+    }
+}
+
+void AtomicFile::write_out(const char* next, size_t size) {
     while (size > 0) {
         const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
         DWORD written = 0;
@@ -100,6 +142,8 @@ void AtomicFile::write(const void* data, size_t size) {
 }
 
 void AtomicFile::commit() {
+    write_out(m_pending.data(), m_pending.size());
+    m_pending = std::string();
     if (!FlushFileBuffers(m_handle)) fail_with_system_error(GetLastError());
     const HANDLE handle = std::exchange(m_handle, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle)) fail_with_system_error(GetLastError());
@@ -107,10 +151,6 @@ void AtomicFile::commit() {
     // One rename over the target, which the file system does at once. (ReplaceFileW would keep
     // more of the old file's metadata, but on this platform it moves the old file away before it
     // moves the new one in: a moment with no file at all.)
-    if (m_targetAttributes != INVALID_FILE_ATTRIBUTES) {
-        const DWORD kept = m_targetAttributes & kKeptAttributes;
-        SetFileAttributesW(m_temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
-    }
     if (!MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         fail_with_system_error(GetLastError());
     }

@@ -22,9 +22,11 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // Collects small writes and hands them to the system in large pieces: every call into the
+    // file system is costly.
     void write(const void* data, size_t size);
 
-    // Flushes the new file and puts it in the target's place; after this the object is done.
+    // Writes out what is collected, flushes the new file and puts it in the target's place; after this the object is done.
     void commit();
 
     const std::wstring& target() const noexcept { return m_target; }
@@ -34,12 +36,14 @@ public:
 
 private:
     [[noreturn]] void fail_with_system_error(DWORD error) const;
+    void create_beside_target(DWORD attributes);
+    void write_out(const char* data, size_t size);
     void close();
 
     std::wstring m_target;
     std::wstring m_temporary;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
-    DWORD m_targetAttributes = INVALID_FILE_ATTRIBUTES;
+    std::string m_pending;
     bool m_committed = false;
 };
 
