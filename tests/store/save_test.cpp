@@ -3,13 +3,16 @@
 // full disk, a process killed while it saves) leaves the old file byte for byte as it was and
 // no other file behind, and raises an error that names the path and the system's reason.
 #include "dom/dom.h"
+#include "runtime/atomic_file.h"
 #include "store/registry.h"
 #include "tests/store/large_document.h"
 #include "tests/support/outcome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,7 +110,10 @@ void expect_names_path_and_reason(const testing::Outcome& failure, const std::ws
 const char kOldFile[] = "<Root version=\"old\">the file that was there before</Root>\r\n";
 
 TEST(Save, WritesExactlyWhatTheDomWrites) {
+    // The large one goes to the system in several pieces.
+    const Bstr large = testing::large_document();
     const wchar_t* documents[] = {
+        large.get(),
         L"<Root/>",
         L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\x00e9\">x</r>",
         L"<?xml version=\"1.0\"?><!--c--><r><g a='tab\there'>v\x4e2d</g><?pi d?></r>",
@@ -121,7 +127,7 @@ TEST(Save, WritesExactlyWhatTheDomWrites) {
 
         com_ptr<COrvane> registry = registry_of(xml);
         registry->Save(Bstr(folder.file(L"saved.xml")).get());
-        EXPECT_EQ(bytes_of(folder.file(L"saved.xml")), bytes_of(folder.file(L"direct.xml"))) << narrow(xml);
+        EXPECT_EQ(bytes_of(folder.file(L"saved.xml")), bytes_of(folder.file(L"direct.xml"))) << narrow(xml).substr(0, 80);
         EXPECT_EQ(files_in(folder.path()).size(), 2u) << "a file was left beside the target";
     }
 }
@@ -135,6 +141,34 @@ TEST(Save, ReplacesALongerFileWholeAndKeepsItsHiddenAttribute) {
     EXPECT_EQ(bytes_of(target), "<Root a=\"1\"/>\n");
     EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"});
+}
+
+// The new file is made under a name of its own beside the target; a file that already has that
+// name is left alone and the save takes another.
+TEST(Save, AFileWithTheNewFilesNameIsLeftAlone) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    write_bytes(target, kOldFile);
+    unsigned number = 0;
+    {
+        AtomicFile first(target);
+        const std::vector<std::wstring> names = files_in(folder.path());
+        ASSERT_EQ(names.size(), 2u);
+        const std::wstring name = names[0] == L"settings.xml" ? names[1] : names[0];
+        ASSERT_EQ(swscanf(name.c_str(), L"~orv%8x.tmp", &number), 1) << narrow(name);
+    }
+    // Saves of one process take consecutive numbers: the next one tries this name first.
+    wchar_t taken[20];
+    swprintf(taken, 20, L"~orv%08x.tmp", number + 1);
+    const char kUsersFile[] = "a file of the user's that happens to have this name";
+    write_bytes(folder.file(taken), kUsersFile);
+
+    registry_of(L"<Root new='1'/>")->Save(Bstr(target).get());
+    EXPECT_EQ(bytes_of(target), "<Root new=\"1\"/>\n");
+    EXPECT_EQ(bytes_of(folder.file(taken)), kUsersFile);
+    std::vector<std::wstring> left = files_in(folder.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"settings.xml", taken})) << "a file was left beside the target";
 }
 
 TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
