@@ -74,7 +74,9 @@ AtomicFile::AtomicFile(std::wstring_view target) : m_target(full_path_of(target)
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a folder");
         // The platform may let a privileged process replace a read-only file; its owner marked
         // it so that nothing would.
-        if (attributes & FILE_ATTRIBUTE_READONLY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"the file is read-only");
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"the file is read-only");
+        }
     }
     create_beside_target(attributes);
 }

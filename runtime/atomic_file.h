@@ -26,7 +26,8 @@ public:
     // file system is costly.
     void write(const void* data, size_t size);
 
-    // Writes out what is collected, flushes the new file and puts it in the target's place; after this the object is done.
+    // Writes out what is collected, flushes the new file and puts it in the target's place;
+    // after this the object is done.
     void commit();
 
     const std::wstring& target() const noexcept { return m_target; }

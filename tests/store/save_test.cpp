@@ -127,7 +127,8 @@ TEST(Save, WritesExactlyWhatTheDomWrites) {
 
         com_ptr<COrvane> registry = registry_of(xml);
         registry->Save(Bstr(folder.file(L"saved.xml")).get());
-        EXPECT_EQ(bytes_of(folder.file(L"saved.xml")), bytes_of(folder.file(L"direct.xml"))) << narrow(xml).substr(0, 80);
+        EXPECT_EQ(bytes_of(folder.file(L"saved.xml")), bytes_of(folder.file(L"direct.xml")))
+            << narrow(xml).substr(0, 80);
         EXPECT_EQ(files_in(folder.path()).size(), 2u) << "a file was left beside the target";
     }
 }
