@@ -5,7 +5,7 @@ namespace orvane::dom {
 com_ptr<FileStream> FileStream::onto(AtomicFile& file) { return com_ptr<FileStream>::adopt(new FileStream(file)); }
 
 void FileStream::rethrow_failure() const {
-    if (m_failure) throw *m_failure;
+    if (m_failure) std::rethrow_exception(m_failure);
 }
 
 HRESULT FileStream::QueryInterface(REFIID iid, void** object) {
@@ -30,12 +30,11 @@ HRESULT FileStream::Write(const void* data, ULONG size, ULONG* written) {
     if (!data && size) return STG_E_INVALIDPOINTER;
     try {
         m_file.write(data, size);
-    } catch (const Error& error) {
-        m_failed = true;
-        m_failure = error;
-        return STG_E_WRITEFAULT;
     } catch (...) {
+        // The DOM answers success whatever a write answered: what failed must be kept, or a
+        // shortened file would be put in the target's place.
         m_failed = true;
+        m_failure = std::current_exception();
         return STG_E_WRITEFAULT;
     }
     if (written) *written = size;

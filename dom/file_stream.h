@@ -9,7 +9,7 @@
 #include <objidl.h>
 
 #include <atomic>
-#include <optional>
+#include <exception>
 
 namespace orvane::dom {
 
@@ -48,7 +48,7 @@ private:
 
     AtomicFile& m_file;
     bool m_failed = false;
-    std::optional<Error> m_failure;
+    std::exception_ptr m_failure;
     std::atomic<ULONG> m_references{1};
 };
 

@@ -172,6 +172,64 @@ TEST(Save, AFileWithTheNewFilesNameIsLeftAlone) {
     EXPECT_EQ(left, (std::vector<std::wstring>{L"settings.xml", taken})) << "a file was left beside the target";
 }
 
+// The memory a 32-bit process can have, taken in pieces of 64 KiB of which every other one is
+// given back: allocations of up to a piece are still served, none larger is. (A 64-bit process
+// keeps memory to spare.)
+class FragmentedMemory {
+public:
+    FragmentedMemory() {
+        pieces_.reserve(kMostPieces);
+        while (pieces_.size() < kMostPieces) {
+            void* piece = std::malloc(kPiece);
+            if (!piece) break;
+            pieces_.push_back(piece);
+        }
+        for (size_t i = 0; i < pieces_.size(); i += 2) {
+            std::free(pieces_[i]);
+            pieces_[i] = nullptr;
+        }
+    }
+    ~FragmentedMemory() {
+        for (void* piece : pieces_) std::free(piece);
+    }
+    FragmentedMemory(const FragmentedMemory&) = delete;
+    FragmentedMemory& operator=(const FragmentedMemory&) = delete;
+
+private:
+    static constexpr size_t kPiece = 0x10000 - 0x100;
+    static constexpr size_t kMostPieces = 0x10000;
+    std::vector<void*> pieces_;
+};
+
+// A save with little memory to spare either writes the whole document or fails and leaves the
+// old file as it was; it never reports a shortened file as saved.
+TEST(Save, ASaveShortOfMemoryWritesTheWholeFileOrFails) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    const std::wstring reference = folder.file(L"reference.xml");
+    std::wstring xml = L"<Root>";
+    while (xml.size() < 400000) xml += L"<group value=\"a value of some length\">and its text</group>";
+    xml += L"</Root>";
+    com_ptr<COrvane> registry = registry_of(xml.c_str());
+    registry->Save(Bstr(reference).get());
+    write_bytes(target, kOldFile);
+
+    testing::Outcome outcome;
+    {
+        FragmentedMemory scarce;
+        outcome = save_outcome(registry, target);
+    }
+    const std::string now = bytes_of(target);
+    const std::string whole = bytes_of(reference);
+    if (outcome.ok()) {
+        EXPECT_EQ(now.size(), whole.size()) << "reported as saved";
+        EXPECT_TRUE(now == whole) << "reported as saved";
+    } else {
+        EXPECT_EQ(now, kOldFile) << std::hex << outcome.status;
+    }
+    EXPECT_EQ(files_in(folder.path()).size(), 2u) << "a file was left beside the target";
+}
+
 TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
     const struct {
         const char* what;
