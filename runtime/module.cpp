@@ -1,6 +1,7 @@
 #include "runtime/module.h"
 
 #include "runtime/apartment_factories.h"
+#include "runtime/object_heap.h"
 
 #include <atomic>
 
@@ -19,11 +20,14 @@ void release_factories_when_idle() noexcept {
 }
 }  // namespace
 
-BOOL entry(HINSTANCE instance, DWORD reason, void*) noexcept {
+BOOL entry(HINSTANCE instance, DWORD reason, void* reserved) noexcept {
     if (reason == DLL_PROCESS_ATTACH) {
         g_instance = instance;
         DisableThreadLibraryCalls(instance);
     }
+    // At the process's end (reserved is set) its other threads were stopped wherever they were;
+    // this runs before the module's static objects go.
+    if (reason == DLL_PROCESS_DETACH && reserved) object_heap::process_ending();
     return TRUE;
 }
 

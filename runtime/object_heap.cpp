@@ -79,9 +79,13 @@ private:
 // Constant-initialised, so usable before and after every other static object of the module.
 constinit KeptBlocks kept[kLargestKept / kStep];
 
-// Closes the kept blocks as the module unloads.
+// Set as the module unloads or the process ends: blocks are no longer kept.
+constinit std::atomic<bool> closed{false};
+
+// Closes the kept blocks as the module unloads, unless the process is ending.
 struct CloseAtUnload {
     ~CloseAtUnload() {
+        if (closed.exchange(true)) return;
         for (KeptBlocks& blocks : kept) blocks.close();
     }
 } close_at_unload;
@@ -97,7 +101,7 @@ KeptBlocks* kept_for(std::size_t size) noexcept {
 
 void* allocate(std::size_t size) {
     KeptBlocks* blocks = kept_for(size);
-    if (!blocks) return ::operator new(size);
+    if (!blocks || closed.load(std::memory_order_relaxed)) return ::operator new(size);
     if (void* block = blocks->take()) return block;
     return ::operator new(rounded(size));
 }
@@ -105,8 +109,10 @@ void* allocate(std::size_t size) {
 void release(void* block, std::size_t size) noexcept {
     if (!block) return;
     KeptBlocks* blocks = kept_for(size);
-    if (blocks && blocks->keep(block)) return;
+    if (blocks && !closed.load(std::memory_order_relaxed) && blocks->keep(block)) return;
     ::operator delete(block);
 }
+
+void process_ending() noexcept { closed = true; }
 
 }  // namespace orvane::object_heap

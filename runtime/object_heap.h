@@ -15,4 +15,9 @@ void* allocate(std::size_t size);
 // Takes back a block that allocate(size) gave out, with the same size.
 void release(void* block, std::size_t size) noexcept;
 
+// The process is ending with the module loaded (the module's entry calls this). Its other threads
+// were stopped wherever they were, perhaps holding a lock of the heap: from now on blocks come from
+// the platform's heap and go back to it directly, and the kept ones stay with the process.
+void process_ending() noexcept;
+
 }  // namespace orvane::object_heap
