@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,8 @@ std::wstring system_message(DWORD error) {
     return message;
 }
 
-// Attributes that a replaced file passes on to the file that takes its place.
+// Attributes that a replaced file passes on to the file that takes its place. (The file system
+// marks a file it writes for backup in any case, as it would the target written in place.)
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -100,13 +102,6 @@ void AtomicFile::create_beside_target(DWORD target_attributes) {
         const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
         if (!taken || attempt + 1 == kNameAttempts) fail_with_system_error(error);
     }
-    // A file system may mark every new file for backup; a replaced file that was not marked
-    // passes that on too.
-    if (replaces && !(kept & FILE_ATTRIBUTE_ARCHIVE)) {
-        FILE_BASIC_INFO basic = {};
-        basic.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(m_handle, FileBasicInfo, &basic, sizeof basic);
-    }
 }
 
 AtomicFile::~AtomicFile() {
@@ -121,15 +116,23 @@ void AtomicFile::close() {
 }
 
 void AtomicFile::write(const void* data, size_t size) {
-    if (m_pending.size() + size > kPendingLimit) {
-        write_out(m_pending.data(), m_pending.size());
-        m_pending.clear();
+    const char* bytes = static_cast<const char*>(data);
+    if (m_pending.size() + size > kPendingLimit) write_pending();
+    if (size < kPendingLimit) {
+        try {
+            m_pending.append(bytes, size);
+            return;
+        } catch (const std::bad_alloc&) {
+            // Collecting only saves calls: without the memory for it, the bytes go out at once.
+            write_pending();
+        }
     }
-    if (size >= kPendingLimit) {
-        write_out(static_cast<const char*>(data), size);
-    } else {
-        m_pending.append(static_cast<const char*>(data), size);
-    }
+    write_out(bytes, size);
+}
+
+void AtomicFile::write_pending() {
+    write_out(m_pending.data(), m_pending.size());
+    m_pending.clear();
 }
 
 void AtomicFile::write_out(const char* next, size_t size) {
@@ -144,7 +147,7 @@ void AtomicFile::write_out(const char* next, size_t size) {
 }
 
 void AtomicFile::commit() {
-    write_out(m_pending.data(), m_pending.size());
+    write_pending();
     m_pending = std::string();
     if (!FlushFileBuffers(m_handle)) fail_with_system_error(GetLastError());
     const HANDLE handle = std::exchange(m_handle, INVALID_HANDLE_VALUE);

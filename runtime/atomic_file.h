@@ -38,6 +38,7 @@ public:
 private:
     [[noreturn]] void fail_with_system_error(DWORD error) const;
     void create_beside_target(DWORD attributes);
+    void write_pending();
     void write_out(const char* data, size_t size);
     void close();
 
