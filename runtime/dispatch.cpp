@@ -11,12 +11,17 @@ bool is_missing(const VARIANTARG& arg) {
     return V_VT(&arg) == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND;
 }
 
-// A reference that points nowhere, directly or through the variant it refers to.
+// A reference that points nowhere, directly or through the variants it refers to, as far as a
+// conversion follows them: a by-value argument is read through its reference to a variant, and
+// the platform's copy then follows that variant's reference and, once more, the one it holds.
 bool is_dangling(const VARIANTARG& arg) {
-    if (!(V_VT(&arg) & VT_BYREF)) return false;
-    if (!V_BYREF(&arg)) return true;
-    return V_VT(&arg) == (VT_BYREF | VT_VARIANT) && (V_VT(V_VARIANTREF(&arg)) & VT_BYREF) &&
-           !V_BYREF(V_VARIANTREF(&arg));
+    const VARIANTARG* at = &arg;
+    for (int level = 0; level < 3 && (V_VT(at) & VT_BYREF); ++level) {
+        if (!V_BYREF(at)) return true;
+        if (V_VT(at) != (VT_BYREF | VT_VARIANT)) return false;
+        at = V_VARIANTREF(at);
+    }
+    return false;
 }
 
 // The shape of the parameter block and every argument's references, checked before anything

@@ -465,10 +465,12 @@ TEST_F(LateBound, NullReferencesAreTypeMismatches) {
     };
     const VARTYPE types[] = {VT_BSTR, VT_VARIANT, VT_I4, VT_I2, VT_R8, VT_BOOL, VT_DISPATCH, VT_UNKNOWN,
                              VT_DATE, VT_CY, VT_DECIMAL, VT_ERROR, VT_UI1, VT_ARRAY | VT_VARIANT};
-    // A script variable that itself holds a null reference.
+    // A script variable that itself holds a null reference, and one that holds a reference to
+    // such a variable (a conversion of the argument reads through both).
     Variant dangling;
     V_VT(dangling.raw()) = VT_BYREF | VT_BSTR;
     V_BSTRREF(dangling.raw()) = nullptr;
+    Variant to_dangling = reference_to(dangling);
     for (const auto& m : members) {
         const std::string what = narrow(m.member);
         std::vector<Variant> references;
@@ -479,6 +481,7 @@ TEST_F(LateBound, NullReferencesAreTypeMismatches) {
             references.push_back(reference);
         }
         references.push_back(reference_to(dangling));
+        references.push_back(reference_to(to_dangling));
         for (const Variant& reference : references) {
             std::vector<Variant> args = m.before;
             args.push_back(reference);
