@@ -181,11 +181,19 @@ private:
     // A value of the declared type, read through a variable's reference. The member only reads it.
     HRESULT by_value(const Parameter& parameter, const VARIANTARG& given, UINT slot) {
         VARIANTARG& out = args_[slot];
-        const VARIANTARG& value = V_VT(&given) == (VT_BYREF | VT_VARIANT) ? *V_VARIANTREF(&given) : given;
+        const bool through_variable = V_VT(&given) == (VT_BYREF | VT_VARIANT);
+        const VARIANTARG& value = through_variable ? *V_VARIANTREF(&given) : given;
         const VARTYPE vt = parameter.type;
         if (vt == VT_VARIANT || (V_VT(&value) == vt && vt != VT_DISPATCH && vt != VT_UNKNOWN)) {
-            out = value;
-            return S_OK;
+            if (!through_variable) {
+                out = value;
+                return S_OK;
+            }
+            // Converting a later argument may run the caller's code (an object's default value),
+            // which may assign the variable and free the string it held: what it holds is copied.
+            HRESULT hr = VariantCopy(&temporary(slot), const_cast<VARIANTARG*>(&value));
+            out = temporary(slot);
+            return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
         }
         HRESULT hr = convert(parameter, value, temporary(slot));
         out = temporary(slot);

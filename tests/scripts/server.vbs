@@ -109,10 +109,45 @@ Sub GroupPassedByReference()
     CheckEqual "src", source.Name, "the variable still holds the source"
 End Sub
 
+'' An object argument counts as its default value, which runs the script's own code while the call
+' takes its arguments. A variable passed before the object, and assigned by that code, still gives
+' the call the string it held when passed (its old string is freed, and a new one takes its memory).
+Dim g_passed_first, g_other
+Class ReassignsTheFirstArgument
+    Public Default Property Get Value()
+        g_passed_first = Empty
+        g_other = String(28, "z")
+        Value = "from the object"
+    End Property
+End Class
+
+Sub VariableAssignedWhileTheCallConvertsAnObject()
+    Dim registry, root, source, i, added, expected
+    Set registry = LoadedRegistry("<r/>")
+    Set root = registry.Root
+    Set source = New ReassignsTheFirstArgument
+    For i = 1 To 3
+        expected = "p" & i & String(26, "q")
+        g_passed_first = expected
+        Set added = root.AddProperty(g_passed_first, source)
+        CheckEqual expected, added.Name, "AddProperty's name"
+        CheckEqual "from the object", added.Value, "AddProperty's value"
+        expected = "g" & i & String(26, "q")
+        g_passed_first = expected
+        Set added = root.AddPropertyGroup(g_passed_first, source)
+        CheckEqual expected, added.Name, "AddPropertyGroup's name"
+        expected = "d" & i & String(26, "q")
+        g_passed_first = expected
+        CheckEqual "from the object", root.getNamedProp(g_passed_first, source), "getNamedProp's default"
+        CheckEqual "from the object", root.Properties.Item(expected).Value, "the default stored under its name"
+    Next
+End Sub
+
 Start "only COrvane can be created": OnlyCOrvaneCanBeCreated: Done
 Start "default members": DefaultMembers: Done
 Start "optional arguments left out": OptionalArgumentsLeftOut: Done
 Start "internal names are not found": InternalNamesAreNotFound: Done
 Start "numbered errors": NumberedErrors: Done
 Start "group passed by reference": GroupPassedByReference: Done
+Start "variable assigned while the call converts an object": VariableAssignedWhileTheCallConvertsAnObject: Done
 Finish
