@@ -94,17 +94,23 @@ std::wstring unescaped(std::wstring_view text) {
     return result;
 }
 
+[[noreturn]] void refuse_name(BSTR name, std::wstring_view kind, std::wstring_view reason) {
+    throw Error::described(E_FAIL, L"\"" + std::wstring(Bstr::view_of(name)) + L"\" is not a valid " +
+                                       std::wstring(kind) + L" name: " + std::wstring(reason));
+}
+
+// The platform's parser reads no name (prefix and colon included) longer than this in UTF-8: the
+// DOM stores and saves a longer one, and the saved file then does not load.
+constexpr size_t kLongestReadableName = 50000;
+
 // The platform's DOM takes names that are no XML names and then writes documents that cannot be
 // read back; such a name is refused here, as a DOM failure that says what was wrong.
 void require_name(BSTR name, std::wstring_view kind) {
     const std::wstring_view text = Bstr::view_of(name);
-    if (is_qualified_name(text)) return;
-    throw Error::described(E_FAIL, L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name");
-}
-
-[[noreturn]] void refuse_name(BSTR name, std::wstring_view kind, std::wstring_view reason) {
-    throw Error::described(E_FAIL, L"\"" + std::wstring(Bstr::view_of(name)) + L"\" is not a valid " +
-                                       std::wstring(kind) + L" name: " + std::wstring(reason));
+    if (!is_qualified_name(text)) {
+        throw Error::described(E_FAIL, L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name");
+    }
+    if (utf8_length(text) > kLongestReadableName) refuse_name(name, kind, L"it is longer than 50000 bytes in UTF-8");
 }
 
 // The platform's DOM stores any text and then writes a document that cannot be read back (or, for

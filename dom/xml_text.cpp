@@ -50,6 +50,15 @@ bool is_qualified_name(std::wstring_view name) {
     return is_local_name(parts.prefix) && is_local_name(parts.local);
 }
 
+size_t utf8_length(std::wstring_view text) {
+    size_t length = 0;
+    for (const wchar_t c : text) {
+        // Half of a surrogate pair is half of a four-byte character.
+        length += c < 0x80 ? 1 : c < 0x800 ? 2 : (is_high_surrogate(c) || is_low_surrogate(c)) ? 2 : 3;
+    }
+    return length;
+}
+
 size_t first_unstorable_character(std::wstring_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];

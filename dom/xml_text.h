@@ -16,6 +16,9 @@ struct QualifiedName {
 };
 QualifiedName split_qualified_name(std::wstring_view name);
 
+// The length of the text in UTF-8, in bytes: what the platform's parser measures its limits in.
+size_t utf8_length(std::wstring_view text);
+
 // The position of the first character that no XML 1.0 document can hold (NUL and the other C0
 // controls but tab, line feed and carriage return; U+FFFE; U+FFFF; a surrogate that is not half
 // of a pair), or npos when there is none.

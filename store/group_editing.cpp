@@ -26,7 +26,7 @@ void CPropertyGroup::RemoveProperty(const VARIANT& index) {
     const bool removed = visit_index(
         index,
         [&](long position) {
-            const dom::Node attribute = dom::item(map, position);
+            const dom::Node attribute = dom::attribute_at(map, m_oNode, position);
             if (attribute) dom::remove_attribute(map, attribute.as<IXMLDOMAttribute>());
             return static_cast<bool>(attribute);
         },

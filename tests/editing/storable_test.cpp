@@ -199,21 +199,86 @@ TEST(StoredNames, DeclaredPrefixesAreAcceptedAndReadBack) {
 }
 
 // A namespace declaration is a property that the names of the document depend on: it is handed
-// out and read like any other, but not changed or removed.
+// out and read like any other, but not changed or removed. The platform's DOM fails to hand out
+// the default namespace declaration at its position; the adapter stands in for it.
 TEST(StoredNames, NamespaceDeclarationsAreNeitherChangedNorRemoved) {
-    Loaded doc = load(L"<r a='1' xmlns:p='urn:x'><p:g/>v</r>");
-    const std::wstring before = saved(doc);
-    const Outcome refusal = Outcome::of(
-        E_FAIL, L"\"xmlns:p\" is a namespace declaration, which the names in the document depend on: "
-                L"it cannot be changed or removed");
-    com_ptr<CProperty> declaration = doc.root->Properties()->Item(long_variant(1).get());
-    ASSERT_TRUE(declaration);
-    EXPECT_EQ(declaration->Name(), L"xmlns:p");
-    EXPECT_EQ(declaration->Value(), L"urn:x");
-    expect_outcome(call_through([&] { return static_cast<_CProperty*>(declaration.get())->put_Value(Bstr(L"urn:y").get()); }),
-                   refusal);
-    expect_outcome(call_through([&] { return slots(doc.root)->RemoveProperty(long_variant(1).get()); }), refusal);
-    EXPECT_EQ(saved(doc), before);
+    const struct {
+        const wchar_t* xml;
+        const wchar_t* name;
+        const wchar_t* value;
+    } declarations[] = {
+        {L"<r a='1' xmlns:p='urn:x'><p:g/>v</r>", L"xmlns:p", L"urn:x"},
+        {L"<r a='1' xmlns='urn:d'><g/>v</r>", L"xmlns", L"urn:d"},
+    };
+    for (const auto& d : declarations) {
+        SCOPED_TRACE(narrow(d.name));
+        Loaded doc = load(d.xml);
+        const std::wstring before = saved(doc);
+        const Outcome refusal = Outcome::of(E_FAIL, L"\"" + std::wstring(d.name) +
+                                                        L"\" is a namespace declaration, which the names in the "
+                                                        L"document depend on: it cannot be changed or removed");
+        com_ptr<CProperty> declaration = doc.root->Properties()->Item(long_variant(1).get());
+        ASSERT_TRUE(declaration);
+        EXPECT_EQ(declaration->Name(), d.name);
+        EXPECT_EQ(declaration->Value(), d.value);
+        expect_outcome(
+            call_through([&] { return static_cast<_CProperty*>(declaration.get())->put_Value(Bstr(L"urn:y").get()); }),
+            refusal);
+        expect_outcome(call_through([&] { return slots(doc.root)->RemoveProperty(long_variant(1).get()); }), refusal);
+        EXPECT_EQ(saved(doc), before);
+    }
+}
+
+// The platform's parser reads no name longer than 50000 bytes in UTF-8, prefix and colon included:
+// every member that stores a name refuses a longer one, and one of that length reads back.
+TEST(StoredNames, NamesLongerThanTheParserReadsAreRefused) {
+    const struct {
+        const char* what;
+        const wchar_t* kind;
+        std::function<HRESULT(Loaded&, BSTR)> store;
+    } stores[] = {
+        {"AddProperty", L"attribute",
+         [](Loaded& doc, BSTR name) {
+             com_ptr<_CProperty> added;
+             return slots(doc.root)->AddProperty(name, Bstr(L"v").get(), added.put());
+         }},
+        {"getNamedProp", L"attribute",
+         [](Loaded& doc, BSTR name) {
+             Bstr answer;
+             return slots(doc.root)->getNamedProp(name, Bstr(L"v").get(), answer.put());
+         }},
+        {"AddPropertyGroup", L"element",
+         [](Loaded& doc, BSTR name) {
+             com_ptr<_CPropertyGroup> added;
+             return slots(doc.root)->AddPropertyGroup(name, Bstr(L"v").get(), added.put());
+         }},
+        {"path creation", L"element",
+         [](Loaded& doc, BSTR name) {
+             com_ptr<_CPropertyGroup> found;
+             return slots(doc.root)->get_SubPropGroup(name, VARIANT_TRUE, found.put());
+         }},
+    };
+    const std::wstring two_byte(25000, 0xE9), three_byte(16666, 0x4E00);
+    const std::wstring too_long[] = {std::wstring(50001, L'a'), two_byte + L"a", three_byte + L"aaa",
+                                     L"p:" + std::wstring(49999, L'l')};
+    const std::wstring longest[] = {std::wstring(50000, L'a'), two_byte, three_byte + L"aa",
+                                    L"p:" + std::wstring(49998, L'l')};
+    for (const auto& store : stores) {
+        for (const std::wstring& name : too_long) {
+            SCOPED_TRACE(std::string(store.what) + ", " + std::to_string(name.size()) + " characters");
+            Loaded doc = load(L"<r xmlns:p='urn:x' a='1'>v</r>");
+            const std::wstring before = saved(doc);
+            expect_outcome(call_through([&] { return store.store(doc, Bstr(name).get()); }),
+                           refused_name(store.kind, name, L"it is longer than 50000 bytes in UTF-8"));
+            EXPECT_EQ(saved(doc), before);
+        }
+        for (const std::wstring& name : longest) {
+            SCOPED_TRACE(std::string(store.what) + ", " + std::to_string(name.size()) + " characters, accepted");
+            Loaded doc = load(L"<r xmlns:p='urn:x' a='1'>v</r>");
+            ASSERT_EQ(call_through([&] { return store.store(doc, Bstr(name).get()); }).status, S_OK);
+            EXPECT_NE(reloaded(doc.registry), L"<unreadable>");
+        }
+    }
 }
 
 }  // namespace
