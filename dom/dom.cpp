@@ -7,6 +7,7 @@
 #include "runtime/errors.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -207,6 +208,39 @@ std::optional<std::wstring> declared_default_namespace(const Node& element) {
                                        L"it cannot be changed or removed");
 }
 
+// A pattern's prefixes mean nothing to the DOM's selection until the document's selection
+// namespaces declare them: without this a prefixed name ("p:g") selects nothing, so a group of
+// that name was never found and path creation added another on every call. The prefixes the
+// pattern uses are declared as they are bound where the selection starts (and no others, so that
+// none stays declared from an earlier selection elsewhere).
+bool is_prefix_character(wchar_t c) { return iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c >= 0x80; }
+
+void declare_prefixes_of(const Node& node, std::wstring_view pattern) {
+    if (pattern.find(L':') == std::wstring_view::npos) return;
+    std::wstring declarations;
+    for (size_t colon = pattern.find(L':'); colon != std::wstring_view::npos; colon = pattern.find(L':', colon + 1)) {
+        const bool axis = (colon + 1 < pattern.size() && pattern[colon + 1] == L':') ||
+                          (colon > 0 && pattern[colon - 1] == L':');
+        size_t start = colon;
+        while (start > 0 && is_prefix_character(pattern[start - 1])) --start;
+        const std::wstring_view prefix = pattern.substr(start, colon - start);
+        if (axis || prefix == L"xml" || !is_qualified_name(prefix)) continue;
+        const std::wstring declaration = L"xmlns:" + std::wstring(prefix) + L"=";
+        if (declarations.find(L" " + declaration) != std::wstring::npos) continue;
+        const std::optional<std::wstring> uri = namespace_of(node, prefix);
+        if (!uri) continue;
+        const wchar_t quote = uri->find(L'"') == std::wstring::npos ? L'"' : L'\'';
+        if (uri->find(quote) != std::wstring::npos) continue;
+        declarations += L" " + declaration + quote + *uri + quote;
+    }
+    com_ptr<IXMLDOMDocument2> document = node.try_as<IXMLDOMDocument2>();
+    if (!document && node) document = owner_document(node).try_as<IXMLDOMDocument2>();
+    if (!document) return;
+    const Variant value = Variant::of_string(declarations.empty() ? declarations : declarations.substr(1));
+    // Declarations the DOM refuses leave the pattern as it was: its prefixes then select nothing.
+    document->setProperty(Bstr(L"SelectionNamespaces").get(), value.get());
+}
+
 }  // namespace
 
 Document new_document() {
@@ -320,6 +354,7 @@ AttributeMap attributes(const Node& node) {
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
+    declare_prefixes_of(node, Bstr::view_of(pattern));
     return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); },
                            L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }

@@ -29,6 +29,21 @@ std::wstring value_of(const com_ptr<_CPropertyGroup>& group) {
     return std::wstring(value.view());
 }
 
+// A lookup of `path` from the root of `xml` that finds the group `name` with `value` and leaves the
+// document as it was.
+void expect_found(const wchar_t* xml, const wchar_t* path, const wchar_t* name, const wchar_t* value,
+                  VARIANT_BOOL create) {
+    SCOPED_TRACE(narrow(path) + (create ? " creating" : " not creating"));
+    Loaded doc = load(xml);
+    const std::wstring before = saved(doc);
+    Found found = sub_group(doc.root, path, create);
+    expect_outcome(found.outcome, succeeded());
+    ASSERT_TRUE(found.group);
+    EXPECT_EQ(name_of(found.group.get()), name);
+    EXPECT_EQ(value_of(found.group), value);
+    EXPECT_EQ(saved(doc), before);
+}
+
 TEST(SubPropGroup, AnyPatternFindsAnExistingGroupAndCreatesNothing) {
     const struct {
         const wchar_t* path;
@@ -41,16 +56,10 @@ TEST(SubPropGroup, AnyPatternFindsAnExistingGroupAndCreatesNothing) {
     };
     for (const auto& c : cases) {
         for (VARIANT_BOOL create : {VARIANT_TRUE, VARIANT_FALSE}) {
-            SCOPED_TRACE(narrow(c.path) + (create ? " creating" : " not creating"));
-            Loaded doc = load(kDocument);
-            Found found = sub_group(doc.root, c.path, create);
-            expect_outcome(found.outcome, succeeded());
-            ASSERT_TRUE(found.group);
-            EXPECT_EQ(name_of(found.group.get()), c.name);
-            EXPECT_EQ(value_of(found.group), c.value);
-            EXPECT_EQ(saved(doc), kSaved);
+            expect_found(kDocument, c.path, c.name, c.value, create);
         }
     }
+    EXPECT_EQ(saved(load(kDocument)), kSaved);
 }
 
 TEST(SubPropGroup, NothingOrANodeThatIsNoElementGivesNoGroup) {
@@ -156,6 +165,46 @@ TEST(SubPropGroup, WorksFromASubGroup) {
     Found found = sub_group(a, L"b/n", VARIANT_TRUE);
     ASSERT_TRUE(found.group);
     EXPECT_EQ(saved(doc), L"<r x=\"1\"><a><b><n></n>bv</b>av</a><c y=\"2\">cv</c>rv</r>");
+}
+
+// Prefixed names are found as they are bound where the lookup starts (the prefix declared on
+// the group or an ancestor); a second prefix of the same namespace finds the same groups.
+TEST(SubPropGroup, FindsGroupsWithAPrefixedName) {
+    constexpr const wchar_t* kPrefixed =
+        L"<r xmlns:p='urn:p'><p:a><p:b xmlns:q='urn:q'><q:c>cv</q:c>bv</p:b>av</p:a>rv</r>";
+    const struct {
+        const wchar_t* path;
+        const wchar_t* name;
+        const wchar_t* value;
+    } cases[] = {
+        {L"p:a", L"p:a", L"av"},
+        {L"p:a/p:b", L"p:b", L"bv"},
+        {L"//p:b", L"p:b", L"bv"},
+        {L"p:a/p:b/q:c", L"q:c", L"cv"},  // q is bound on p:b: the walk over the segments finds c
+    };
+    for (const auto& c : cases) {
+        for (VARIANT_BOOL create : {VARIANT_TRUE, VARIANT_FALSE}) {
+            if (!create && std::wstring_view(c.path).find(L"q:") != std::wstring_view::npos) continue;
+            expect_found(kPrefixed, c.path, c.name, c.value, create);
+        }
+    }
+    // The sub-group collection finds one by name, and adding a second of that name is refused.
+    Loaded doc = load(kPrefixed);
+    const std::wstring before = saved(doc);
+    com_ptr<CPropertyGroup> b = doc.root->SubPropGroup(Bstr(L"p:a/p:b").get(), false);
+    ASSERT_TRUE(b);
+    com_ptr<CPropertyGroup> c = b->SubPropGroup(Bstr(L"q:c").get(), false);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Value(), L"cv");
+    com_ptr<CPropertyGroup> a = doc.root->PropertyGroups()->Item(Variant::of_string(L"p:a").get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Value(), L"av");
+    expect_outcome(through_interface([&] {
+                       com_ptr<_CPropertyGroup> added;
+                       return slots(doc.root)->AddPropertyGroup(Bstr(L"p:a").get(), nullptr, added.put());
+                   }),
+                   numbered(ErrorNumber::DuplicateKey));
+    EXPECT_EQ(saved(doc), before);
 }
 
 }  // namespace
