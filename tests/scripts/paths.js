@@ -61,4 +61,16 @@ test("refusals keep what was created", function () {
     }
 });
 
+test("prefixed names are found, not added again", function () {
+    var xml = '<r xmlns:p="urn:p"><p:a><p:b>bv</p:b>av</p:a>rv</r>';
+    var registry = loadedRegistry(xml);
+    var root = registry.Root;
+    checkEqual("bv", root.SubPropGroup("p:a/p:b").Value, "the path finds the stored group");
+    checkEqual("av", root.SubPropGroup("p:a").Value, "so does its first segment");
+    checkEqual("av", root.PropertyGroups("p:a").Value, "and the sub-group collection");
+    checkFailure(numbered(457, "This key is already associated with an element of this collection"),
+                 function () { root.AddPropertyGroup("p:a"); }, "a second group of the name");
+    checkEqual(xml, savedText(registry), "nothing was added");
+});
+
 finish();
