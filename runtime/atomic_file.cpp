@@ -143,15 +143,21 @@ void AtomicFile::write_out(const char* next, size_t size) {
         if (written == 0) fail_with_system_error(ERROR_WRITE_FAULT);
         next += written;
         size -= written;
+        m_size += written;
     }
 }
 
-void AtomicFile::commit() {
+void AtomicFile::finish() {
+    if (m_handle == INVALID_HANDLE_VALUE) return;
     write_pending();
     m_pending = std::string();
     if (!FlushFileBuffers(m_handle)) fail_with_system_error(GetLastError());
     const HANDLE handle = std::exchange(m_handle, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle)) fail_with_system_error(GetLastError());
+}
+
+void AtomicFile::commit() {
+    finish();
 
     // One rename over the target, which the file system does at once. (ReplaceFileW would keep
     // more of the old file's metadata, but on this platform it moves the old file away before it

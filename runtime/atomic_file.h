@@ -26,9 +26,16 @@ public:
     // file system is costly.
     void write(const void* data, size_t size);
 
-    // Writes out what is collected, flushes the new file and puts it in the target's place;
-    // after this the object is done.
+    // Writes out what is collected, flushes the new file and closes it: it may then be read.
+    void finish();
+
+    // Finishes the new file if that is not done yet and puts it in the target's place; after
+    // this the object is done.
     void commit();
+
+    // The new file, and how many bytes were written to it.
+    const std::wstring& written_file() const noexcept { return m_temporary; }
+    size_t size() const noexcept { return m_size; }
 
     const std::wstring& target() const noexcept { return m_target; }
 
@@ -46,6 +53,7 @@ private:
     std::wstring m_temporary;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::string m_pending;
+    size_t m_size = 0;
     bool m_committed = false;
 };
 

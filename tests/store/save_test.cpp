@@ -4,6 +4,8 @@
 // no other file behind, and raises an error that names the path and the system's reason.
 #include "dom/dom.h"
 #include "runtime/atomic_file.h"
+#include "store/property.h"
+#include "store/property_group.h"
 #include "store/registry.h"
 #include "tests/store/large_document.h"
 #include "tests/support/outcome.h"
@@ -228,6 +230,29 @@ TEST(Save, ASaveShortOfMemoryWritesTheWholeFileOrFails) {
         EXPECT_EQ(now, kOldFile) << std::hex << outcome.status;
     }
     EXPECT_EQ(files_in(folder.path()).size(), 2u) << "a file was left beside the target";
+}
+
+// Everything a save writes loads back: where the platform's parser would not read the document
+// (it reads at most about 10 MB ahead, and long property values reach that), the save fails and
+// leaves the old file; where it would, the saved file loads with every value whole.
+TEST(Save, ADocumentThatWouldNotLoadBackIsNotSaved) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    write_bytes(target, kOldFile);
+    com_ptr<COrvane> registry = make<COrvane>();
+    const std::wstring blob(4000000, L'b');
+    for (const wchar_t* name : {L"a", L"b", L"c"}) registry->Root()->AddProperty(Bstr(name).get(), Bstr(blob).get());
+
+    const testing::Outcome outcome = save_outcome(registry, target);
+    if (outcome.ok()) {
+        com_ptr<COrvane> reader = make<COrvane>();
+        ASSERT_TRUE(reader->Load(Bstr(target).get())) << "reported as saved, and does not load";
+        EXPECT_EQ(reader->Root()->getNamedProp(Bstr(L"c").get(), Bstr(L"").get()).view().size(), blob.size());
+    } else {
+        EXPECT_EQ(bytes_of(target), kOldFile);
+        expect_names_path_and_reason(outcome, target, "would not load");
+    }
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"}) << "a file was left beside the target";
 }
 
 TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
