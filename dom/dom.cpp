@@ -7,7 +7,6 @@
 #include "runtime/errors.h"
 
 #include <cwchar>
-#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -208,13 +207,17 @@ std::optional<std::wstring> declared_default_namespace(const Node& element) {
                                        L"it cannot be changed or removed");
 }
 
+// The document a node belongs to; a document is its own.
+com_ptr<IXMLDOMDocument> document_of(const Node& node) {
+    if (com_ptr<IXMLDOMDocument> document = node.try_as<IXMLDOMDocument>()) return document;
+    return owner_document(node);
+}
+
 // A pattern's prefixes mean nothing to the DOM's selection until the document's selection
 // namespaces declare them: without this a prefixed name ("p:g") selects nothing, so a group of
 // that name was never found and path creation added another on every call. The prefixes the
 // pattern uses are declared as they are bound where the selection starts (and no others, so that
 // none stays declared from an earlier selection elsewhere).
-bool is_prefix_character(wchar_t c) { return iswalnum(c) || c == L'_' || c == L'-' || c == L'.' || c >= 0x80; }
-
 void declare_prefixes_of(const Node& node, std::wstring_view pattern) {
     if (pattern.find(L':') == std::wstring_view::npos) return;
     std::wstring declarations;
@@ -222,7 +225,7 @@ void declare_prefixes_of(const Node& node, std::wstring_view pattern) {
         const bool axis = (colon + 1 < pattern.size() && pattern[colon + 1] == L':') ||
                           (colon > 0 && pattern[colon - 1] == L':');
         size_t start = colon;
-        while (start > 0 && is_prefix_character(pattern[start - 1])) --start;
+        while (start > 0 && is_name_unit(pattern[start - 1])) --start;
         const std::wstring_view prefix = pattern.substr(start, colon - start);
         if (axis || prefix == L"xml" || !is_qualified_name(prefix)) continue;
         const std::wstring declaration = L"xmlns:" + std::wstring(prefix) + L"=";
@@ -233,8 +236,7 @@ void declare_prefixes_of(const Node& node, std::wstring_view pattern) {
         if (uri->find(quote) != std::wstring::npos) continue;
         declarations += L" " + declaration + quote + *uri + quote;
     }
-    com_ptr<IXMLDOMDocument2> document = node.try_as<IXMLDOMDocument2>();
-    if (!document && node) document = owner_document(node).try_as<IXMLDOMDocument2>();
+    const com_ptr<IXMLDOMDocument2> document = node ? document_of(node).try_as<IXMLDOMDocument2>() : nullptr;
     if (!document) return;
     const Variant value = Variant::of_string(declarations.empty() ? declarations : declarations.substr(1));
     // Declarations the DOM refuses leave the pattern as it was: its prefixes then select nothing.
@@ -294,8 +296,7 @@ void save(const Document& document, BSTR destination) {
 Element create_element(const Node& parent, BSTR name) {
     require_name(name, L"element");
     require_declared_prefix(parent, name, L"element");
-    com_ptr<IXMLDOMDocument> document = parent.try_as<IXMLDOMDocument>();
-    if (!document) document = owner_document(parent);
+    const com_ptr<IXMLDOMDocument> document = document_of(parent);
     return answer_of<Element>([&](auto out) { return on(document)->createElement(name, out); });
 }
 

@@ -38,6 +38,8 @@ bool is_local_name(std::wstring_view text) {
 
 }  // namespace
 
+bool is_name_unit(wchar_t c) { return is_name_char(c) || is_high_surrogate(c) || is_low_surrogate(c); }
+
 QualifiedName split_qualified_name(std::wstring_view name) {
     const size_t colon = name.find(L':');
     if (colon == std::wstring_view::npos) return {{}, name};

@@ -16,6 +16,10 @@ struct QualifiedName {
 };
 QualifiedName split_qualified_name(std::wstring_view name);
 
+// Whether a UTF-16 unit can stand in a name: a name character of the basic plane, or half of a
+// surrogate pair (whose character is checked as a whole by is_qualified_name).
+bool is_name_unit(wchar_t c);
+
 // The length of the text in UTF-8, in bytes: what the platform's parser measures its limits in.
 size_t utf8_length(std::wstring_view text);
 

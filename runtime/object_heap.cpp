@@ -33,6 +33,9 @@ private:
     std::atomic<bool> locked_{false};
 };
 
+// Set as the module unloads or the process ends: blocks are no longer kept.
+constinit std::atomic<bool> closed{false};
+
 // The kept blocks of one size.
 class KeptBlocks {
 public:
@@ -49,7 +52,7 @@ public:
     // False when the block is not kept: the bound is reached, or the module is unloading.
     bool keep(void* block) noexcept {
         const std::lock_guard hold(lock_);
-        const bool kept = !closed_ && count_ < kKeptPerSize;
+        const bool kept = !closed.load(std::memory_order_relaxed) && count_ < kKeptPerSize;
         if (kept) {
             first_ = new (block) FreeBlock{first_};
             ++count_;
@@ -57,14 +60,14 @@ public:
         return kept;
     }
 
-    // Hands every kept block back to the heap; blocks released later go there directly.
+    // Hands every kept block back to the heap once `closed` is set; blocks released later go
+    // there directly.
     void close() noexcept {
         FreeBlock* block = nullptr;
         {
             const std::lock_guard hold(lock_);
             block = std::exchange(first_, nullptr);
             count_ = 0;
-            closed_ = true;
         }
         while (block) ::operator delete(std::exchange(block, block->next));
     }
@@ -73,14 +76,10 @@ private:
     SpinLock lock_;
     FreeBlock* first_ = nullptr;
     unsigned count_ = 0;
-    bool closed_ = false;
 };
 
 // Constant-initialised, so usable before and after every other static object of the module.
 constinit KeptBlocks kept[kLargestKept / kStep];
-
-// Set as the module unloads or the process ends: blocks are no longer kept.
-constinit std::atomic<bool> closed{false};
 
 // Closes the kept blocks as the module unloads, unless the process is ending.
 struct CloseAtUnload {
