@@ -31,8 +31,8 @@ for arch in "${ORVANE_ARCHITECTURES[@]}"; do
         -DORVANE_WINEPREFIX="$ORVANE_WINEPREFIX" -DORVANE_EMPTY_WINEPREFIX="$ORVANE_EMPTY_WINEPREFIX" \
         "${side_by_side[@]}" >/dev/null
 done
-# The two builds share the machine's cores.
-jobs=$(( ($(nproc) + 1) / 2 ))
+# The two builds share the machine's cores; ORVANE_BUILD_JOBS caps each one's parallel jobs.
+jobs=${ORVANE_BUILD_JOBS:-$(( ($(nproc) + 1) / 2 ))}
 pids=()
 for arch in "${ORVANE_ARCHITECTURES[@]}"; do
     cmake --build "$ORVANE_BUILD_ROOT/$arch" -j "$jobs" > "$ORVANE_BUILD_ROOT/build-$arch.log" 2>&1 &
