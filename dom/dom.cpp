@@ -1,9 +1,9 @@
 #include "dom/dom.h"
 
-#include "dom/file_stream.h"
-#include "dom/xml_text.h"
+#include "dom/name_policy.h"
+#include "dom/namespaces.h"
+#include "dom/selection_namespaces.h"
 #include "runtime/apartment_factories.h"
-#include "runtime/atomic_file.h"
 #include "runtime/errors.h"
 
 #include <cwchar>
@@ -61,188 +61,6 @@ Result answer_of(Call&& call, std::wstring_view what = {}) {
     return result;
 }
 
-// Text as it stands in an attribute value that the DOM wrote: with its five named entities and
-// character references.
-std::wstring unescaped(std::wstring_view text) {
-    std::wstring result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const size_t end = text[i] == L'&' ? text.find(L';', i) : std::wstring_view::npos;
-        if (end == std::wstring_view::npos) {
-            result += text[i];
-            continue;
-        }
-        const std::wstring_view entity = text.substr(i + 1, end - i - 1);
-        if (entity == L"amp") result += L'&';
-        else if (entity == L"lt") result += L'<';
-        else if (entity == L"gt") result += L'>';
-        else if (entity == L"quot") result += L'"';
-        else if (entity == L"apos") result += L'\'';
-        else if (entity.size() > 1 && entity[0] == L'#') {
-            const bool hex = entity[1] == L'x';
-            const unsigned long code = std::wcstoul(std::wstring(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
-            if (code >= 0x10000) {
-                result += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-                result += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-            } else {
-                result += static_cast<wchar_t>(code);
-            }
-        } else {
-            result += text.substr(i, end - i + 1);
-        }
-        i = end;
-    }
-    return result;
-}
-
-[[noreturn]] void refuse_name(BSTR name, std::wstring_view kind, std::wstring_view reason) {
-    throw Error::described(E_FAIL, L"\"" + std::wstring(Bstr::view_of(name)) + L"\" is not a valid " +
-                                       std::wstring(kind) + L" name: " + std::wstring(reason));
-}
-
-// The platform's parser reads no name (prefix and colon included) longer than this in UTF-8: the
-// DOM stores and saves a longer one, and the saved file then does not load.
-constexpr size_t kLongestReadableName = 50000;
-
-// The platform's DOM takes names that are no XML names and then writes documents that cannot be
-// read back; such a name is refused here, as a DOM failure that says what was wrong.
-void require_name(BSTR name, std::wstring_view kind) {
-    const std::wstring_view text = Bstr::view_of(name);
-    if (!is_qualified_name(text)) {
-        throw Error::described(E_FAIL, L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name");
-    }
-    if (utf8_length(text) > kLongestReadableName) refuse_name(name, kind, L"it is longer than 50000 bytes in UTF-8");
-}
-
-// The platform's DOM stores any text and then writes a document that cannot be read back (or, for
-// a NUL, cuts the text short); text is refused here before it reaches a node.
-void require_text(BSTR text) {
-    const std::wstring_view view = Bstr::view_of(text);
-    const size_t at = first_unstorable_character(view);
-    if (at == std::wstring_view::npos) return;
-    wchar_t code[8];
-    std::swprintf(code, 8, L"%04X", static_cast<unsigned>(view[at]));
-    throw Error::described(E_INVALIDARG, L"The text cannot be stored: its character " + std::to_wstring(at + 1) +
-                                             L" is U+" + code + L", which an XML document cannot hold");
-}
-
-bool is_namespace_declaration(std::wstring_view name) {
-    const QualifiedName parts = split_qualified_name(name);
-    return parts.prefix.empty() ? parts.local == L"xmlns" : parts.prefix == L"xmlns";
-}
-
-Node parent_node(const Node& node) {
-    return answer_of<Node>([&](auto out) { return on(node)->get_parentNode(out); });
-}
-
-// The namespace that a prefix stands for at a node: the nearest declaration on the node or one of
-// the elements around it; none when no element there declares the prefix.
-std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view prefix) {
-    if (prefix == L"xml") return std::wstring(L"http://www.w3.org/XML/1998/namespace");
-    const Bstr declaration(L"xmlns:" + std::wstring(prefix));
-    for (Node at = node; at && node_type(at) == NODE_ELEMENT; at = parent_node(at)) {
-        const Element element = at.as<IXMLDOMElement>();
-        const Variant uri = answer_of<Variant>([&](auto out) { return element->getAttribute(declaration.get(), out); });
-        if (!uri.is_null()) return std::wstring(to_bstr(uri.get()).view());
-    }
-    return std::nullopt;
-}
-
-// A prefixed name must use a prefix declared where the node goes: the platform's DOM stores any
-// prefix, and an undeclared one is lost when the document is read back. The prefix xmlns only
-// declares namespaces.
-void require_declared_prefix(const Node& scope, BSTR name, std::wstring_view kind) {
-    const QualifiedName parts = split_qualified_name(Bstr::view_of(name));
-    if (parts.prefix.empty()) return;
-    if (parts.prefix == L"xmlns") refuse_name(name, kind, L"the prefix xmlns only declares namespaces");
-    if (!namespace_of(scope, parts.prefix)) {
-        refuse_name(name, kind, L"the prefix \"" + std::wstring(parts.prefix) + L"\" is not declared");
-    }
-}
-
-// An attribute name must be an XML name that is no namespace declaration (declarations belong to
-// the document), whose prefix is declared, and that does not name, through another prefix of the
-// same namespace, an attribute the element has: a document with both cannot be read back.
-void require_attribute_name(const Element& element, BSTR name) {
-    require_name(name, L"attribute");
-    const std::wstring_view text = Bstr::view_of(name);
-    if (is_namespace_declaration(text)) refuse_name(name, L"attribute", L"namespaces are declared in the document");
-    require_declared_prefix(element, name, L"attribute");
-    const QualifiedName parts = split_qualified_name(text);
-    if (parts.prefix.empty()) return;
-    const std::optional<std::wstring> uri = namespace_of(element, parts.prefix);
-    const AttributeMap map = attributes(element);
-    for (long i = 0, count = length(map); i < count; ++i) {
-        Node attribute;
-        suppress([&] { attribute = item(map, i); });
-        if (!attribute) continue;
-        const Bstr other = node_name(attribute);
-        const QualifiedName other_parts = split_qualified_name(other.view());
-        if (other_parts.prefix.empty() || other_parts.prefix == parts.prefix || other_parts.local != parts.local ||
-            is_namespace_declaration(other.view())) {
-            continue;
-        }
-        if (namespace_of(element, other_parts.prefix) == uri) {
-            refuse_name(name, L"attribute", L"the element has \"" + std::wstring(other.view()) + L"\" in the same namespace");
-        }
-    }
-}
-
-// The default namespace that an element declares itself, as its start tag shows it.
-std::optional<std::wstring> declared_default_namespace(const Node& element) {
-    const Node alone = clone_node(element, false);
-    const Bstr xml = answer_of<Bstr>([&](auto out) { return on(alone)->get_xml(out); });
-    const std::wstring_view tag = xml.view();
-    constexpr std::wstring_view kDeclaration = L" xmlns=\"";
-    const size_t start = tag.find(kDeclaration);
-    if (start == std::wstring_view::npos) return std::nullopt;
-    const size_t value = start + kDeclaration.size();
-    const size_t end = tag.find(L'"', value);
-    if (end == std::wstring_view::npos) return std::nullopt;
-    return unescaped(tag.substr(value, end - value));
-}
-
-[[noreturn]] void refuse_namespace_declaration_change(std::wstring_view name) {
-    throw Error::described(E_FAIL, L"\"" + std::wstring(name) +
-                                       L"\" is a namespace declaration, which the names in the document depend on: "
-                                       L"it cannot be changed or removed");
-}
-
-// The document a node belongs to; a document is its own.
-com_ptr<IXMLDOMDocument> document_of(const Node& node) {
-    if (com_ptr<IXMLDOMDocument> document = node.try_as<IXMLDOMDocument>()) return document;
-    return owner_document(node);
-}
-
-// A pattern's prefixes mean nothing to the DOM's selection until the document's selection
-// namespaces declare them: without this a prefixed name ("p:g") selects nothing, so a group of
-// that name was never found and path creation added another on every call. The prefixes the
-// pattern uses are declared as they are bound where the selection starts (and no others, so that
-// none stays declared from an earlier selection elsewhere).
-void declare_prefixes_of(const Node& node, std::wstring_view pattern) {
-    if (pattern.find(L':') == std::wstring_view::npos) return;
-    std::wstring declarations;
-    for (size_t colon = pattern.find(L':'); colon != std::wstring_view::npos; colon = pattern.find(L':', colon + 1)) {
-        const bool axis = (colon + 1 < pattern.size() && pattern[colon + 1] == L':') ||
-                          (colon > 0 && pattern[colon - 1] == L':');
-        size_t start = colon;
-        while (start > 0 && is_name_unit(pattern[start - 1])) --start;
-        const std::wstring_view prefix = pattern.substr(start, colon - start);
-        if (axis || prefix == L"xml" || !is_qualified_name(prefix)) continue;
-        const std::wstring declaration = L"xmlns:" + std::wstring(prefix) + L"=";
-        if (declarations.find(L" " + declaration) != std::wstring::npos) continue;
-        const std::optional<std::wstring> uri = namespace_of(node, prefix);
-        if (!uri) continue;
-        const wchar_t quote = uri->find(L'"') == std::wstring::npos ? L'"' : L'\'';
-        if (uri->find(quote) != std::wstring::npos) continue;
-        declarations += L" " + declaration + quote + *uri + quote;
-    }
-    const com_ptr<IXMLDOMDocument2> document = node ? document_of(node).try_as<IXMLDOMDocument2>() : nullptr;
-    if (!document) return;
-    const Variant value = Variant::of_string(declarations.empty() ? declarations : declarations.substr(1));
-    // Declarations the DOM refuses leave the pattern as it was: its prefixes then select nothing.
-    document->setProperty(Bstr(L"SelectionNamespaces").get(), value.get());
-}
-
 }  // namespace
 
 Document new_document() {
@@ -266,31 +84,11 @@ bool load_xml(const Document& document, BSTR xml) {
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
 }
 
-// Files up to this size load whatever they hold.
-constexpr size_t kLargestSurelyLoadableFile = 8000000;
-
-void save(const Document& document, BSTR destination) {
-    // The DOM writes into a stream rather than to the path itself: given a path, it empties the
-    // old file before it writes and reports a failed write as success.
-    AtomicFile file(Bstr::view_of(destination));
-    com_ptr<FileStream> stream = FileStream::onto(file);
+HRESULT write_to(const Document& document, IStream* stream) {
     Variant target;
     V_VT(target.raw()) = VT_UNKNOWN;
-    V_UNKNOWN(target.raw()) = com_ptr<IUnknown>(static_cast<IStream*>(stream.get())).detach();
-    const HRESULT hr = on(document)->save(target.get());
-    stream->rethrow_failure();
-    if (hr != S_OK) file.fail(FAILED(hr) ? hr : E_FAIL, L"the document could not be written");
-    file.finish();
-    // The platform's parser reads at most about 10 MB ahead, and very long property values can
-    // reach that: the DOM then writes a document that does not load. A file large enough for that
-    // is read back before it takes the target's place.
-    if (file.size() > kLargestSurelyLoadableFile) {
-        const Document reader = new_document();
-        if (!load(reader, Bstr(file.written_file()).get())) {
-            file.fail(E_FAIL, L"the document would not load back (property values of several megabytes)");
-        }
-    }
-    file.commit();
+    V_UNKNOWN(target.raw()) = com_ptr<IUnknown>(static_cast<IUnknown*>(stream)).detach();
+    return on(document)->save(target.get());
 }
 
 Element create_element(const Node& parent, BSTR name) {
@@ -343,6 +141,19 @@ com_ptr<IXMLDOMDocument> owner_document(const Node& node) {
     return answer_of<com_ptr<IXMLDOMDocument>>([&](auto out) { return on(node)->get_ownerDocument(out); });
 }
 
+com_ptr<IXMLDOMDocument> document_of(const Node& node) {
+    if (com_ptr<IXMLDOMDocument> document = node.try_as<IXMLDOMDocument>()) return document;
+    return owner_document(node);
+}
+
+Node parent_node(const Node& node) {
+    return answer_of<Node>([&](auto out) { return on(node)->get_parentNode(out); });
+}
+
+Bstr xml(const Node& node) {
+    return answer_of<Bstr>([&](auto out) { return on(node)->get_xml(out); });
+}
+
 Node append_child(const Node& parent, const Node& child) {
     return answer_of<Node>([&](auto out) { return on(parent)->appendChild(child.get(), out); });
 }
@@ -368,7 +179,7 @@ AttributeMap attributes(const Node& node) {
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
-    declare_prefixes_of(node, Bstr::view_of(pattern));
+    declare_selection_prefixes(node, Bstr::view_of(pattern));
     return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); },
                            L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }
@@ -385,8 +196,17 @@ void set_attribute(const Element& element, BSTR name, BSTR value) {
     check_dom(on(element)->setAttribute(name, string_variant(value).get()));
 }
 
+bool set_selection_namespaces(const Document& document, std::wstring_view declarations) {
+    const Variant value = Variant::of_string(declarations);
+    return SUCCEEDED(on(document)->setProperty(Bstr(L"SelectionNamespaces").get(), value.get()));
+}
+
 Attribute get_attribute_node(const Element& element, BSTR name) {
     return answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
+}
+
+Variant get_declaration(const Element& element, BSTR declaration) {
+    return answer_of<Variant>([&](auto out) { return on(element)->getAttribute(declaration, out); });
 }
 
 // The map's removal, not the element's: removing an attribute through the element corrupts the

@@ -1,13 +1,20 @@
 #pragma once
 // The library's adapter onto the platform's XML DOM (DOMDocument, version 3.0 interfaces).
 // Every DOM call the library makes goes through here: a failure raises the DOM's own error
-// (its status and text), "none" comes back as a null reference, and nothing else is added.
+// (its status and text) and "none" comes back as a null reference. Three things are added to
+// what the DOM does, each in a file of its own: names and text are judged before they reach a
+// node (dom/name_policy.h), a selection first declares its pattern's prefixes in the document's
+// selection namespaces (dom/selection_namespaces.h), and an element's default namespace
+// declaration, which the DOM counts but does not hand out, is answered by a stand-in
+// (attribute_at, dom/namespaces.h). Saving to a file is dom/save.h.
 
 #include "runtime/bstr.h"
 #include "runtime/com_ptr.h"
 #include "runtime/variant.h"
 
 #include <msxml2.h>
+
+#include <string_view>
 
 // The cross toolchain's msxml2.h carries no interface identifiers; these are the DOM's own.
 __CRT_UUID_DECL(IXMLDOMNode, 0x2933bf80, 0x7b36, 0x11d2, 0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60)
@@ -42,17 +49,11 @@ bool load(const Document& document, BSTR source);
 // documents of small elements: 48 M characters load, 64 M crash).
 constexpr size_t kLongestLoadableText = 32 * 1024 * 1024;
 bool load_xml(const Document& document, BSTR xml);
-void save(const Document& document, BSTR destination);
+// Writes the document into a stream and answers the DOM's status as it is: the save judges it
+// together with what the stream saw.
+HRESULT write_to(const Document& document, IStream* stream);
 
-// What the adapter refuses, before the DOM sees it, so that every document it builds can be read
-// back as it was written:
-// - names that are no XML names with at most one prefix ("p:name"), prefixes that are not
-//   declared where the node goes, the prefix xmlns, and (for attributes) namespace declarations
-//   and a second attribute of one namespace and local name: E_FAIL with a description;
-// - text with a character that no XML document can hold (NUL and the other C0 controls but tab,
-//   line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate): E_INVALIDARG with a
-//   description;
-// - changing or removing a namespace declaration: E_FAIL with a description.
+// Names, prefixes and text below are "checked" by the rules of dom/name_policy.h.
 
 // A new element to be inserted into `parent` (an element or the document): its name is judged
 // in the parent's scope.
@@ -66,8 +67,13 @@ bool has_child_nodes(const Node& node);
 DOMNodeType node_type(const Node& node);
 Bstr node_name(const Node& node);
 Bstr node_value(const Node& node);
-void set_node_value(const Node& node, BSTR text);  // text checked as above
+void set_node_value(const Node& node, BSTR text);  // text checked
 com_ptr<IXMLDOMDocument> owner_document(const Node& node);
+// The document a node belongs to; a document is its own.
+com_ptr<IXMLDOMDocument> document_of(const Node& node);
+Node parent_node(const Node& node);
+// The node's markup as the DOM writes it.
+Bstr xml(const Node& node);
 
 Node append_child(const Node& parent, const Node& child);
 Node insert_before(const Node& parent, const Node& child, const Node& reference);
@@ -77,23 +83,28 @@ Node clone_node(const Node& node, bool deep);
 NodeList child_nodes(const Node& node);
 AttributeMap attributes(const Node& node);
 
-// The first match of a pattern evaluated from the node, or null.
+// The first match of a pattern evaluated from the node, or null. This changes the document's
+// selection namespaces to the prefixes the pattern uses (dom/selection_namespaces.h).
 Node select_single_node(const Node& node, BSTR pattern);
+// Answers whether the DOM took the declarations.
+bool set_selection_namespaces(const Document& document, std::wstring_view declarations);
 
 // The attribute's value, or a Null variant when the element has no such attribute. The name is
 // checked as for create_element.
 Variant get_attribute(const Element& element, BSTR name);
-void set_attribute(const Element& element, BSTR name, BSTR value);  // name and value checked as above
+void set_attribute(const Element& element, BSTR name, BSTR value);  // name and value checked
 Attribute get_attribute_node(const Element& element, BSTR name);
+// The value of a namespace declaration ("xmlns:p") that the element carries, or a Null variant.
+Variant get_declaration(const Element& element, BSTR declaration);
 // Takes the attribute of that name out of an element's map: answers it, or null when there is
-// none. A namespace declaration is refused as above.
+// none. A namespace declaration is refused.
 Node remove_attribute(const AttributeMap& map, BSTR name);
 // Takes that attribute, which the map holds, out of it; the same refusal.
 void remove_attribute(const AttributeMap& map, const Attribute& attribute);
 
 Bstr name(const Attribute& attribute);
 Bstr value(const Attribute& attribute);
-void set_value(const Attribute& attribute, BSTR text);  // checked as above
+void set_value(const Attribute& attribute, BSTR text);  // checked
 
 long length(const AttributeMap& map);
 long length(const NodeList& list);

@@ -2,7 +2,7 @@
 // The stream the DOM saves a document into: each write goes to an AtomicFile. The DOM sees only
 // that a write failed; the stream keeps the error that said why, for the caller to raise.
 
-#include "runtime/atomic_file.h"
+#include "dom/atomic_file.h"
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
 

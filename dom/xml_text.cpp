@@ -1,5 +1,7 @@
 #include "dom/xml_text.h"
 
+#include <cwchar>
+
 namespace orvane::dom {
 
 namespace {
@@ -72,6 +74,37 @@ size_t first_unstorable_character(std::wstring_view text) {
         }
     }
     return std::wstring_view::npos;
+}
+
+std::wstring unescaped(std::wstring_view text) {
+    std::wstring result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t end = text[i] == L'&' ? text.find(L';', i) : std::wstring_view::npos;
+        if (end == std::wstring_view::npos) {
+            result += text[i];
+            continue;
+        }
+        const std::wstring_view entity = text.substr(i + 1, end - i - 1);
+        if (entity == L"amp") result += L'&';
+        else if (entity == L"lt") result += L'<';
+        else if (entity == L"gt") result += L'>';
+        else if (entity == L"quot") result += L'"';
+        else if (entity == L"apos") result += L'\'';
+        else if (entity.size() > 1 && entity[0] == L'#') {
+            const bool hex = entity[1] == L'x';
+            const unsigned long code = std::wcstoul(std::wstring(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
+            if (code >= 0x10000) {
+                result += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+                result += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                result += static_cast<wchar_t>(code);
+            }
+        } else {
+            result += text.substr(i, end - i + 1);
+        }
+        i = end;
+    }
+    return result;
 }
 
 }  // namespace orvane::dom

@@ -1,8 +1,10 @@
 #pragma once
 // What an XML document can hold, judged on the text alone: which strings are names (with at most
-// one namespace prefix) and which characters may stand in character data and attribute values.
+// one namespace prefix) and which characters may stand in character data and attribute values;
+// and how an attribute value that the DOM wrote reads once its references are replaced.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace orvane::dom {
@@ -27,5 +29,9 @@ size_t utf8_length(std::wstring_view text);
 // controls but tab, line feed and carriage return; U+FFFE; U+FFFF; a surrogate that is not half
 // of a pair), or npos when there is none.
 size_t first_unstorable_character(std::wstring_view text);
+
+// Text as it stands in an attribute value that the DOM wrote: with its five named entities and
+// character references.
+std::wstring unescaped(std::wstring_view text);
 
 }  // namespace orvane::dom

@@ -1,5 +1,6 @@
 #include "store/registry.h"
 
+#include "dom/save.h"
 #include "store/property_group.h"
 
 namespace orvane {

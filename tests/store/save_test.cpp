@@ -3,7 +3,7 @@
 // full disk, a process killed while it saves) leaves the old file byte for byte as it was and
 // no other file behind, and raises an error that names the path and the system's reason.
 #include "dom/dom.h"
-#include "runtime/atomic_file.h"
+#include "dom/atomic_file.h"
 #include "store/property.h"
 #include "store/property_group.h"
 #include "store/registry.h"
@@ -154,7 +154,7 @@ TEST(Save, AFileWithTheNewFilesNameIsLeftAlone) {
     write_bytes(target, kOldFile);
     unsigned number = 0;
     {
-        AtomicFile first(target);
+        dom::AtomicFile first(target);
         const std::vector<std::wstring> names = files_in(folder.path());
         ASSERT_EQ(names.size(), 2u);
         const std::wstring name = names[0] == L"settings.xml" ? names[1] : names[0];

@@ -1,4 +1,4 @@
-#include "runtime/atomic_file.h"
+#include "dom/atomic_file.h"
 
 #include "runtime/errors.h"
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvane {
+namespace orvane::dom {
 
 namespace {
 
@@ -174,4 +174,4 @@ void AtomicFile::fail(HRESULT hr, std::wstring_view reason) const {
 
 void AtomicFile::fail_with_system_error(DWORD error) const { fail(HRESULT_FROM_WIN32(error), system_message(error)); }
 
-}  // namespace orvane
+}  // namespace orvane::dom

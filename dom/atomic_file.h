@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane {
+namespace orvane::dom {
 
 class AtomicFile {
 public:
@@ -57,4 +57,4 @@ private:
     bool m_committed = false;
 };
 
-}  // namespace orvane
+}  // namespace orvane::dom

@@ -1,0 +1,31 @@
+#include "dom/namespaces.h"
+
+#include "dom/xml_text.h"
+
+namespace orvane::dom {
+
+std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view prefix) {
+    if (prefix == L"xml") return std::wstring(L"http://www.w3.org/XML/1998/namespace");
+    const Bstr declaration(L"xmlns:" + std::wstring(prefix));
+    for (Node at = node; at && node_type(at) == NODE_ELEMENT; at = parent_node(at)) {
+        const Variant uri = get_declaration(at.as<IXMLDOMElement>(), declaration.get());
+        if (!uri.is_null()) return std::wstring(to_bstr(uri.get()).view());
+    }
+    return std::nullopt;
+}
+
+// The DOM answers no declaration of the default namespace as an attribute (see attribute_at): the
+// element's start tag, as the DOM writes it, is read instead.
+std::optional<std::wstring> declared_default_namespace(const Node& element) {
+    const Bstr markup = xml(clone_node(element, false));
+    const std::wstring_view tag = markup.view();
+    constexpr std::wstring_view kDeclaration = L" xmlns=\"";
+    const size_t start = tag.find(kDeclaration);
+    if (start == std::wstring_view::npos) return std::nullopt;
+    const size_t value = start + kDeclaration.size();
+    const size_t end = tag.find(L'"', value);
+    if (end == std::wstring_view::npos) return std::nullopt;
+    return unescaped(tag.substr(value, end - value));
+}
+
+}  // namespace orvane::dom
