@@ -20,17 +20,17 @@ public:
 
     // Library-internal.
     dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
-    void AttachAttributeMap(const dom::AttributeMap& map) { m_oAttrMap = map; }
+    void attach_attribute_map(const dom::AttributeMap& map) { m_oAttrMap = map; }
     // The element whose map it is: a position that the map fails to hand out is read through it
     // (see dom::attribute_at).
-    void AttachOwner(const dom::Node& element) { m_oOwner = element; }
+    void attach_owner(const dom::Node& element) { m_oOwner = element; }
     // The property at a position, or null past the end.
-    com_ptr<CProperty> At(long position) const;
+    com_ptr<CProperty> at(long position) const;
     // What a walk hands out at a position, or null at its end: here the same as At.
-    com_ptr<CProperty> WalkedAt(long position) const;
+    com_ptr<CProperty> walked_at(long position) const;
 
 private:
-    static com_ptr<CProperty> PropertyOf(const dom::Node& node);
+    static com_ptr<CProperty> property_of(const dom::Node& node);
 
     dom::AttributeMap m_oAttrMap;
     dom::Node m_oOwner;

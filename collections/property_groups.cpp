@@ -9,7 +9,7 @@ namespace orvane {
 CPropertyGroups::CPropertyGroups() = default;
 CPropertyGroups::~CPropertyGroups() = default;
 
-void CPropertyGroups::AttachElement(const dom::Element& element) {
+void CPropertyGroups::attach_element(const dom::Element& element) {
     m_oElement = element;
     // The list is live: every call on it reads the element's children as they are then.
     m_oChildren = dom::child_nodes(element);
@@ -23,36 +23,36 @@ long CPropertyGroups::Count() const { return dom::length(m_oChildren) - 1; }
 // known without counting them all: binding a group makes it the element's last child and every
 // edit inserts before it, so an element is never last, and a child that is none is the value text
 // node exactly when it has no next sibling.
-com_ptr<CPropertyGroup> CPropertyGroups::ViewAt(long position, bool& value_text) const {
+com_ptr<CPropertyGroup> CPropertyGroups::view_at(long position, bool& value_text) const {
     value_text = false;
     const dom::Node child = dom::item(m_oChildren, position);
     if (!child) return nullptr;
     if (dom::Element element = child.try_as<IXMLDOMElement>()) return CPropertyGroup::bound_to_element(std::move(element));
     value_text = !dom::next_sibling(child);
-    return value_text ? nullptr : GroupOf(child);
+    return value_text ? nullptr : group_of(child);
 }
 
-com_ptr<CPropertyGroup> CPropertyGroups::At(long position) const {
+com_ptr<CPropertyGroup> CPropertyGroups::at(long position) const {
     bool value_text = false;
-    com_ptr<CPropertyGroup> group = ViewAt(position, value_text);
+    com_ptr<CPropertyGroup> group = view_at(position, value_text);
     if (value_text) raise(ErrorNumber::SubscriptOutOfRange);
     return group;
 }
 
-com_ptr<CPropertyGroup> CPropertyGroups::WalkedAt(long position) const {
+com_ptr<CPropertyGroup> CPropertyGroups::walked_at(long position) const {
     bool value_text = false;
-    return ViewAt(position, value_text);
+    return view_at(position, value_text);
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::Item(const VARIANT& index) const {
     return visit_index(
-        index, [&](long position) { return At(position); },
-        [&](BSTR pattern) { return GroupOf(dom::select_single_node(m_oElement, pattern)); });
+        index, [&](long position) { return at(position); },
+        [&](BSTR pattern) { return group_of(dom::select_single_node(m_oElement, pattern)); });
 }
 
 // Binding refuses a node that is no element (a comment, a processing instruction, text between
 // sub-groups, an attribute that a pattern selected) as a type mismatch.
-com_ptr<CPropertyGroup> CPropertyGroups::GroupOf(const dom::Node& node) {
+com_ptr<CPropertyGroup> CPropertyGroups::group_of(const dom::Node& node) {
     if (!node) return nullptr;
     return CPropertyGroup::bound_to(node);
 }

@@ -20,19 +20,19 @@ public:
 
     // Library-internal.
     dom::Element Element() const { return m_oElement; }
-    void AttachElement(const dom::Element& element);
+    void attach_element(const dom::Element& element);
     // The sub-group at a position, or null past the end; the value text node's position is out
     // of range.
-    com_ptr<CPropertyGroup> At(long position) const;
+    com_ptr<CPropertyGroup> at(long position) const;
     // What a walk hands out at a position, or null at its end: the value text node's position
     // ends it.
-    com_ptr<CPropertyGroup> WalkedAt(long position) const;
+    com_ptr<CPropertyGroup> walked_at(long position) const;
 
 private:
-    static com_ptr<CPropertyGroup> GroupOf(const dom::Node& node);
+    static com_ptr<CPropertyGroup> group_of(const dom::Node& node);
     // The sub-group at a position, or null past the end and at the value text node's place (which
     // value_text then reports).
-    com_ptr<CPropertyGroup> ViewAt(long position, bool& value_text) const;
+    com_ptr<CPropertyGroup> view_at(long position, bool& value_text) const;
 
     dom::Element m_oElement;
     dom::NodeList m_oChildren;  // the element's live list of children

@@ -18,10 +18,10 @@ public:
     // standard enumerator, which from then on is all that keeps the walker alive.
     static com_ptr<IEnumVARIANT> walk(const com_ptr<Collection>& collection) {
         com_ptr<D> walker = make<D>();
-        walker->Initialize();
+        walker->initialize();
         try {
-            walker->Attach(collection);
-            return walker->Enumerator();
+            walker->attach(collection);
+            return walker->enumerator();
         } catch (...) {
             // Once connected, walker and adapter hold each other: let go of the adapter so that
             // neither outlives the failed request.
@@ -31,12 +31,12 @@ public:
     }
 
     // Library-internal: the collection the walker steps through.
-    void Attach(const com_ptr<Collection>& connectA) { m_oCollection = connectA; }
+    void attach(const com_ptr<Collection>& connectA) { m_oCollection = connectA; }
 
     // IVariantWalker
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
         if (!v) return E_POINTER;
-        return this->out(result, [&] { return Step(*v); });
+        return this->out(result, [&] { return step(*v); });
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
         m_lPos = 0;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    void Initialize() {
+    void initialize() {
         m_lPos = 0;
         m_oEnum = create_instance<IVariantEnumerator>(CLSID_VariantEnumerator);
         com_ptr<IVariantWalker> self_reference(static_cast<IVariantWalker*>(this));
@@ -56,14 +56,14 @@ private:
         check(m_oEnum->Connect(&connected));
     }
 
-    com_ptr<IEnumVARIANT> Enumerator() const { return m_oEnum.template as<IEnumVARIANT>(); }
+    com_ptr<IEnumVARIANT> enumerator() const { return m_oEnum.template as<IEnumVARIANT>(); }
 
     // Hands out the element at the position, if there is one, and moves on in any case (also
     // past the end); a failure leaves v and the position as they were.
-    bool Step(VARIANT& v) {
+    bool step(VARIANT& v) {
         const long next = checked_add(m_lPos, 1);
         com_ptr<IDispatch> view;
-        if (m_lPos >= 0) view = m_oCollection->WalkedAt(m_lPos);  // a negative position counts as the end
+        if (m_lPos >= 0) view = m_oCollection->walked_at(m_lPos);  // a negative position counts as the end
         const bool answer = static_cast<bool>(view);
         if (answer) {
             VariantClear(&v);

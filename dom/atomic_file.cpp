@@ -69,9 +69,9 @@ constexpr DWORD kKeptAttributes =
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::wstring_view target) : m_target(full_path_of(target)) {
+AtomicFile::AtomicFile(std::wstring_view target) : m_sTarget(full_path_of(target)) {
     if (target.empty()) fail_with_system_error(ERROR_INVALID_NAME);
-    const DWORD attributes = GetFileAttributesW(m_target.c_str());
+    const DWORD attributes = GetFileAttributesW(m_sTarget.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a folder");
         // The platform may let a privileged process replace a read-only file; its owner marked
@@ -89,13 +89,13 @@ AtomicFile::AtomicFile(std::wstring_view target) : m_target(full_path_of(target)
 void AtomicFile::create_beside_target(DWORD target_attributes) {
     const bool replaces = target_attributes != INVALID_FILE_ATTRIBUTES;
     const DWORD kept = replaces ? target_attributes & kKeptAttributes : 0;
-    const std::wstring folder = folder_of(m_target);
+    const std::wstring folder = folder_of(m_sTarget);
     for (unsigned attempt = 0;; ++attempt) {
         std::wstring name = temporary_name(folder, attempt);
-        m_handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
+        m_hFile = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
                                nullptr);
-        if (m_handle != INVALID_HANDLE_VALUE) {
-            m_temporary = std::move(name);
+        if (m_hFile != INVALID_HANDLE_VALUE) {
+            m_sTemporary = std::move(name);
             break;
         }
         const DWORD error = GetLastError();
@@ -106,21 +106,21 @@ void AtomicFile::create_beside_target(DWORD target_attributes) {
 
 AtomicFile::~AtomicFile() {
     close();
-    if (!m_committed && !m_temporary.empty()) DeleteFileW(m_temporary.c_str());
+    if (!m_bCommitted && !m_sTemporary.empty()) DeleteFileW(m_sTemporary.c_str());
 }
 
 void AtomicFile::close() {
-    if (m_handle == INVALID_HANDLE_VALUE) return;
-    CloseHandle(m_handle);
-    m_handle = INVALID_HANDLE_VALUE;
+    if (m_hFile == INVALID_HANDLE_VALUE) return;
+    CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
 }
 
 void AtomicFile::write(const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
-    if (m_pending.size() + size > kPendingLimit) write_pending();
+    if (m_sPending.size() + size > kPendingLimit) write_pending();
     if (size < kPendingLimit) {
         try {
-            m_pending.append(bytes, size);
+            m_sPending.append(bytes, size);
             return;
         } catch (const std::bad_alloc&) {
             // Collecting only saves calls: without the memory for it, the bytes go out at once.
@@ -131,28 +131,28 @@ void AtomicFile::write(const void* data, size_t size) {
 }
 
 void AtomicFile::write_pending() {
-    write_out(m_pending.data(), m_pending.size());
-    m_pending.clear();
+    write_out(m_sPending.data(), m_sPending.size());
+    m_sPending.clear();
 }
 
 void AtomicFile::write_out(const char* next, size_t size) {
     while (size > 0) {
         const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(m_handle, next, chunk, &written, nullptr)) fail_with_system_error(GetLastError());
+        if (!WriteFile(m_hFile, next, chunk, &written, nullptr)) fail_with_system_error(GetLastError());
         if (written == 0) fail_with_system_error(ERROR_WRITE_FAULT);
         next += written;
         size -= written;
-        m_size += written;
+        m_nSize += written;
     }
 }
 
 void AtomicFile::finish() {
-    if (m_handle == INVALID_HANDLE_VALUE) return;
+    if (m_hFile == INVALID_HANDLE_VALUE) return;
     write_pending();
-    m_pending = std::string();
-    if (!FlushFileBuffers(m_handle)) fail_with_system_error(GetLastError());
-    const HANDLE handle = std::exchange(m_handle, INVALID_HANDLE_VALUE);
+    m_sPending = std::string();
+    if (!FlushFileBuffers(m_hFile)) fail_with_system_error(GetLastError());
+    const HANDLE handle = std::exchange(m_hFile, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle)) fail_with_system_error(GetLastError());
 }
 
@@ -162,14 +162,14 @@ void AtomicFile::commit() {
     // One rename over the target, which the file system does at once. (ReplaceFileW would keep
     // more of the old file's metadata, but on this platform it moves the old file away before it
     // moves the new one in: a moment with no file at all.)
-    if (!MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(m_sTemporary.c_str(), m_sTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         fail_with_system_error(GetLastError());
     }
-    m_committed = true;
+    m_bCommitted = true;
 }
 
 void AtomicFile::fail(HRESULT hr, std::wstring_view reason) const {
-    throw Error::described(hr, L"Cannot save \"" + m_target + L"\": " + std::wstring(reason));
+    throw Error::described(hr, L"Cannot save \"" + m_sTarget + L"\": " + std::wstring(reason));
 }
 
 void AtomicFile::fail_with_system_error(DWORD error) const { fail(HRESULT_FROM_WIN32(error), system_message(error)); }

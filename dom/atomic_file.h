@@ -34,10 +34,10 @@ public:
     void commit();
 
     // The new file, and how many bytes were written to it.
-    const std::wstring& written_file() const noexcept { return m_temporary; }
-    size_t size() const noexcept { return m_size; }
+    const std::wstring& written_file() const noexcept { return m_sTemporary; }
+    size_t size() const noexcept { return m_nSize; }
 
-    const std::wstring& target() const noexcept { return m_target; }
+    const std::wstring& target() const noexcept { return m_sTarget; }
 
     // An error about this file that has no system error code behind it.
     [[noreturn]] void fail(HRESULT hr, std::wstring_view reason) const;
@@ -49,12 +49,12 @@ private:
     void write_out(const char* data, size_t size);
     void close();
 
-    std::wstring m_target;
-    std::wstring m_temporary;
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
-    std::string m_pending;
-    size_t m_size = 0;
-    bool m_committed = false;
+    std::wstring m_sTarget;
+    std::wstring m_sTemporary;
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    std::string m_sPending;
+    size_t m_nSize = 0;
+    bool m_bCommitted = false;
 };
 
 }  // namespace orvane::dom

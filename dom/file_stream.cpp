@@ -5,7 +5,7 @@ namespace orvane::dom {
 com_ptr<FileStream> FileStream::onto(AtomicFile& file) { return com_ptr<FileStream>::adopt(new FileStream(file)); }
 
 void FileStream::rethrow_failure() const {
-    if (m_failure) std::rethrow_exception(m_failure);
+    if (m_eFailure) std::rethrow_exception(m_eFailure);
 }
 
 HRESULT FileStream::QueryInterface(REFIID iid, void** object) {
@@ -18,7 +18,7 @@ HRESULT FileStream::QueryInterface(REFIID iid, void** object) {
 }
 
 ULONG FileStream::Release() {
-    const ULONG left = --m_references;
+    const ULONG left = --m_nReferences;
     if (left == 0) delete this;
     return left;
 }
@@ -26,15 +26,15 @@ ULONG FileStream::Release() {
 HRESULT FileStream::Write(const void* data, ULONG size, ULONG* written) {
     if (written) *written = 0;
     // After one failure nothing more is written: the file is incomplete whatever follows.
-    if (m_failed) return STG_E_WRITEFAULT;
+    if (m_bFailed) return STG_E_WRITEFAULT;
     if (!data && size) return STG_E_INVALIDPOINTER;
     try {
-        m_file.write(data, size);
+        m_oFile.write(data, size);
     } catch (...) {
         // The DOM answers success whatever a write answered: what failed must be kept, or a
         // shortened file would be put in the target's place.
-        m_failed = true;
-        m_failure = std::current_exception();
+        m_bFailed = true;
+        m_eFailure = std::current_exception();
         return STG_E_WRITEFAULT;
     }
     if (written) *written = size;

@@ -22,7 +22,7 @@ public:
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
     ULONG STDMETHODCALLTYPE Release() override;
 
     // ISequentialStream: only writing is offered.
@@ -43,13 +43,13 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-    explicit FileStream(AtomicFile& file) noexcept : m_file(file) {}
+    explicit FileStream(AtomicFile& file) noexcept : m_oFile(file) {}
     ~FileStream() = default;
 
-    AtomicFile& m_file;
-    bool m_failed = false;
-    std::exception_ptr m_failure;
-    std::atomic<ULONG> m_references{1};
+    AtomicFile& m_oFile;
+    bool m_bFailed = false;
+    std::exception_ptr m_eFailure;
+    std::atomic<ULONG> m_nReferences{1};
 };
 
 }  // namespace orvane::dom

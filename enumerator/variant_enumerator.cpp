@@ -10,17 +10,17 @@ VariantEnumerator::VariantEnumerator() = default;
 VariantEnumerator::~VariantEnumerator() = default;
 
 void VariantEnumerator::Connect(IVariantWalker* walker) {
-    walker_ = com_ptr<IVariantWalker>(walker);
-    references_at_connect_ = walker ? references() : 0;
+    m_oWalker = com_ptr<IVariantWalker>(walker);
+    m_nReferencesAtConnect = walker ? references() : 0;
 }
 
-ULONG VariantEnumerator::Fetch(ULONG count, VARIANT* items) {
+ULONG VariantEnumerator::fetch(ULONG count, VARIANT* items) {
     ULONG filled = 0;
     try {
-        while (walker_ && filled < count) {
+        while (m_oWalker && filled < count) {
             Variant item;
             VARIANT_BOOL more = VARIANT_FALSE;
-            check(walker_->More(item.raw(), &more));
+            check(m_oWalker->More(item.raw(), &more));
             if (!more) break;
             item.detach_to(&items[filled++]);
         }
@@ -37,7 +37,7 @@ HRESULT VariantEnumerator::Next(ULONG count, VARIANT* items, ULONG* fetched) {
     if (count == 0) return S_OK;
     if (!items || (!fetched && count != 1)) return E_POINTER;
     ULONG filled = 0;
-    if (HRESULT hr = guarded(IID_IEnumVARIANT, [&] { filled = Fetch(count, items); }); FAILED(hr)) return hr;
+    if (HRESULT hr = guarded(IID_IEnumVARIANT, [&] { filled = fetch(count, items); }); FAILED(hr)) return hr;
     if (fetched) *fetched = filled;
     return filled == count ? S_OK : S_FALSE;
 }
@@ -46,13 +46,13 @@ HRESULT VariantEnumerator::Skip(ULONG count) {
     return guarded(IID_IEnumVARIANT, [&] {
         if (count > static_cast<ULONG>(LONG_MAX)) raise(ErrorNumber::Overflow);
         LONG c = static_cast<LONG>(count);
-        if (walker_) check(walker_->Skip(&c));
+        if (m_oWalker) check(m_oWalker->Skip(&c));
     });
 }
 
 HRESULT VariantEnumerator::Reset() {
     return guarded(IID_IEnumVARIANT, [&] {
-        if (walker_) check(walker_->Reset());
+        if (m_oWalker) check(m_oWalker->Reset());
     });
 }
 
@@ -62,9 +62,9 @@ HRESULT VariantEnumerator::Clone(IEnumVARIANT** copy) {
 }
 
 void VariantEnumerator::released_to(ULONG left) {
-    if (!walker_ || left != references_at_connect_) return;
+    if (!m_oWalker || left != m_nReferencesAtConnect) return;
     // Releasing the walker releases its reference to us, which may end this object.
-    com_ptr<IVariantWalker> walker = std::move(walker_);
+    com_ptr<IVariantWalker> walker = std::move(m_oWalker);
 }
 
 }  // namespace orvane

@@ -34,10 +34,10 @@ public:
 
 private:
     // Fills items from the front and answers how many it filled; fewer than count at the end.
-    ULONG Fetch(ULONG count, VARIANT* items);
+    ULONG fetch(ULONG count, VARIANT* items);
 
-    com_ptr<IVariantWalker> walker_;
-    ULONG references_at_connect_ = 0;
+    com_ptr<IVariantWalker> m_oWalker;
+    ULONG m_nReferencesAtConnect = 0;
 };
 
 }  // namespace orvane

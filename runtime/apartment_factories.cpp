@@ -21,23 +21,23 @@ class ApartmentFactories;
 // every For Each pays.
 class KeeperSlot {
 public:
-    KeeperSlot() noexcept : index_(TlsAlloc()) {}
+    KeeperSlot() noexcept : m_nIndex(TlsAlloc()) {}
     ~KeeperSlot() {
-        if (index_ != TLS_OUT_OF_INDEXES) TlsFree(index_);
+        if (m_nIndex != TLS_OUT_OF_INDEXES) TlsFree(m_nIndex);
     }
     KeeperSlot(const KeeperSlot&) = delete;
     KeeperSlot& operator=(const KeeperSlot&) = delete;
 
-    bool usable() const noexcept { return index_ != TLS_OUT_OF_INDEXES; }
+    bool usable() const noexcept { return m_nIndex != TLS_OUT_OF_INDEXES; }
     ApartmentFactories* get() const noexcept {
-        return usable() ? static_cast<ApartmentFactories*>(TlsGetValue(index_)) : nullptr;
+        return usable() ? static_cast<ApartmentFactories*>(TlsGetValue(m_nIndex)) : nullptr;
     }
     void set(ApartmentFactories* keeper) noexcept {
-        if (usable()) TlsSetValue(index_, keeper);
+        if (usable()) TlsSetValue(m_nIndex, keeper);
     }
 
 private:
-    DWORD index_;
+    DWORD m_nIndex;
 };
 
 // The factories one apartment has obtained. It is registered as the thread's initialize spy and
@@ -47,8 +47,8 @@ public:
     // The calling thread's keeper, made on first use; null where the thread has no apartment of
     // its own, since no spy of the thread would see that apartment end.
     static ApartmentFactories* of_this_thread() noexcept {
-        if (ApartmentFactories* keeper = current_.get()) return keeper;
-        if (!current_.usable()) return nullptr;
+        if (ApartmentFactories* keeper = m_oCurrent.get()) return keeper;
+        if (!m_oCurrent.usable()) return nullptr;
         APTTYPE type;
         APTTYPEQUALIFIER qualifier;
         if (FAILED(CoGetApartmentType(&type, &qualifier)) || type == APTTYPE_NA ||
@@ -57,31 +57,31 @@ public:
         }
         ApartmentFactories* keeper = new (std::nothrow) ApartmentFactories;
         if (!keeper) return nullptr;
-        if (FAILED(CoRegisterInitializeSpy(keeper, &keeper->cookie_))) {
+        if (FAILED(CoRegisterInitializeSpy(keeper, &keeper->m_nCookie))) {
             keeper->Release();
             return nullptr;
         }
-        current_.set(keeper);  // takes the creation's reference
+        m_oCurrent.set(keeper);  // takes the creation's reference
         return keeper;
     }
 
     // Lets the calling thread's keeper and its factories go, and withdraws it from the platform.
     static void release_current() noexcept {
-        ApartmentFactories* keeper = current_.get();
+        ApartmentFactories* keeper = m_oCurrent.get();
         if (!keeper) return;
-        current_.set(nullptr);
-        keeper->factories_.clear();
-        CoRevokeInitializeSpy(keeper->cookie_);
+        m_oCurrent.set(nullptr);
+        keeper->m_aFactories.clear();
+        CoRevokeInitializeSpy(keeper->m_nCookie);
         keeper->Release();
     }
 
     IClassFactory* factory_of(REFCLSID clsid) {
-        for (const Kept& kept : factories_) {
+        for (const Kept& kept : m_aFactories) {
             if (kept.clsid == clsid) return kept.factory.get();
         }
         com_ptr<IClassFactory> factory;
         check(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void()));
-        factories_.push_back({clsid, factory});
+        m_aFactories.push_back({clsid, factory});
         return factory.get();
     }
 
@@ -89,7 +89,7 @@ public:
     HRESULT STDMETHODCALLTYPE PreInitialize(DWORD, DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE PostInitialize(HRESULT result, DWORD, DWORD) override { return result; }
     HRESULT STDMETHODCALLTYPE PreUninitialize(DWORD apartment_references) override {
-        if (apartment_references == 1 && current_.get() == this) release_current();
+        if (apartment_references == 1 && m_oCurrent.get() == this) release_current();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PostUninitialize(DWORD) override { return S_OK; }
@@ -103,13 +103,13 @@ private:
     ApartmentFactories() noexcept { module::kept(true); }
     ~ApartmentFactories() override { module::kept(false); }
 
-    static KeeperSlot current_;  // owns one reference of each thread's keeper
+    static KeeperSlot m_oCurrent;  // owns one reference of each thread's keeper
 
-    std::vector<Kept> factories_;
-    ULARGE_INTEGER cookie_{};
+    std::vector<Kept> m_aFactories;
+    ULARGE_INTEGER m_nCookie{};
 };
 
-KeeperSlot ApartmentFactories::current_;
+KeeperSlot ApartmentFactories::m_oCurrent;
 
 }  // namespace
 

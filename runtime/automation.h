@@ -86,9 +86,9 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
+        ULONG left = --m_nReferences;
         if (left == 0) {
             delete static_cast<D*>(this);
         } else if constexpr (requires(D& d) { d.released_to(left); }) {
@@ -147,7 +147,7 @@ public:
 
 protected:
     implements() noexcept { module::object_created(); }
-    ULONG references() const noexcept { return references_; }
+    ULONG references() const noexcept { return m_nReferences; }
     virtual ~implements() { module::object_destroyed(); }
 
 private:
@@ -175,7 +175,7 @@ private:
         return found;
     }
 
-    std::atomic<ULONG> references_{1};
+    std::atomic<ULONG> m_nReferences{1};
 };
 
 // Creates an object of a library class with one reference, owned by the result.

@@ -12,8 +12,8 @@ BSTR allocate(std::wstring_view text) {
 }
 }  // namespace
 
-Bstr::Bstr(std::wstring_view text) : s_(allocate(text)) {}
+Bstr::Bstr(std::wstring_view text) : m_sText(allocate(text)) {}
 
-Bstr::Bstr(const Bstr& other) : s_(other.s_ ? allocate(other.view()) : nullptr) {}
+Bstr::Bstr(const Bstr& other) : m_sText(other.m_sText ? allocate(other.view()) : nullptr) {}
 
 }  // namespace orvane

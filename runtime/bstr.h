@@ -16,26 +16,26 @@ public:
 
     static Bstr adopt(BSTR s) noexcept {
         Bstr r;
-        r.s_ = s;
+        r.m_sText = s;
         return r;
     }
 
     Bstr(const Bstr& other);
-    Bstr(Bstr&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}
+    Bstr(Bstr&& other) noexcept : m_sText(std::exchange(other.m_sText, nullptr)) {}
     Bstr& operator=(Bstr other) noexcept {
-        std::swap(s_, other.s_);
+        std::swap(m_sText, other.m_sText);
         return *this;
     }
-    ~Bstr() { SysFreeString(s_); }
+    ~Bstr() { SysFreeString(m_sText); }
 
-    BSTR get() const noexcept { return s_; }
+    BSTR get() const noexcept { return m_sText; }
     BSTR* put() noexcept {
-        SysFreeString(std::exchange(s_, nullptr));
-        return &s_;
+        SysFreeString(std::exchange(m_sText, nullptr));
+        return &m_sText;
     }
-    BSTR detach() noexcept { return std::exchange(s_, nullptr); }
+    BSTR detach() noexcept { return std::exchange(m_sText, nullptr); }
 
-    std::wstring_view view() const noexcept { return view_of(s_); }
+    std::wstring_view view() const noexcept { return view_of(m_sText); }
     bool empty() const noexcept { return view().empty(); }
 
     static std::wstring_view view_of(BSTR s) noexcept {
@@ -45,7 +45,7 @@ public:
     friend bool operator==(const Bstr& a, std::wstring_view b) noexcept { return a.view() == b; }
 
 private:
-    BSTR s_ = nullptr;
+    BSTR m_sText = nullptr;
 };
 
 }  // namespace orvane

@@ -51,10 +51,10 @@ const VARIANT& empty_string() {
 // stack, for as long as the call runs.
 class CallArguments {
 public:
-    CallArguments(const Member& member, const DISPPARAMS& given) : member_(member), given_(given) {}
+    CallArguments(const Member& member, const DISPPARAMS& given) : m_oMember(member), m_oGiven(given) {}
     ~CallArguments() {
         for (UINT slot = 0; slot < capacity; ++slot) {
-            if (converted_ & (1u << slot)) VariantClear(&temporaries_[slot]);
+            if (m_nConverted & (1u << slot)) VariantClear(&m_aTemporaries[slot]);
         }
     }
     CallArguments(const CallArguments&) = delete;
@@ -62,13 +62,13 @@ public:
 
     // On failure, answers the status and names the caller's argument at fault.
     HRESULT arrange(UINT* arg_error) {
-        const UINT named = given_.cNamedArgs;
-        UINT positional = given_.cArgs - named;
-        const UINT formal = static_cast<UINT>(member_.parameters.size());
+        const UINT named = m_oGiven.cNamedArgs;
+        UINT positional = m_oGiven.cArgs - named;
+        const UINT formal = static_cast<UINT>(m_oMember.parameters.size());
         UINT value = unknown_source;
-        if (member_.takes_value) {
+        if (m_oMember.takes_value) {
             for (UINT j = 0; j < named && value == unknown_source; ++j) {
-                if (given_.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) value = j;
+                if (m_oGiven.rgdispidNamedArgs[j] == DISPID_PROPERTYPUT) value = j;
             }
             // The value may also come unnamed, as the last argument.
             if (value == unknown_source && named == 0 && positional > 0) {
@@ -83,8 +83,8 @@ public:
         UINT named_at[capacity];
         for (UINT& at : named_at) at = unknown_source;
         for (UINT j = 0; j < named; ++j) {
-            const DISPID position = given_.rgdispidNamedArgs[j];
-            if (member_.takes_value && position == DISPID_PROPERTYPUT) continue;
+            const DISPID position = m_oGiven.rgdispidNamedArgs[j];
+            if (m_oMember.takes_value && position == DISPID_PROPERTYPUT) continue;
             if (position < static_cast<DISPID>(positional) || position >= static_cast<DISPID>(formal) ||
                 named_at[position] != unknown_source) {
                 return blame(j, DISP_E_PARAMNOTFOUND, arg_error);
@@ -92,17 +92,17 @@ public:
             named_at[position] = j;
         }
 
-        count_ = formal;
+        m_nCount = formal;
         for (UINT i = 0; i < formal; ++i) {
-            const UINT source = i < positional ? given_.cArgs - 1 - i : named_at[i];
-            const VARIANTARG* arg = source != unknown_source ? &given_.rgvarg[source] : nullptr;
-            if (HRESULT hr = place(member_.parameters[i], arg, i); FAILED(hr)) return blame(source, hr, arg_error);
+            const UINT source = i < positional ? m_oGiven.cArgs - 1 - i : named_at[i];
+            const VARIANTARG* arg = source != unknown_source ? &m_oGiven.rgvarg[source] : nullptr;
+            if (HRESULT hr = place(m_oMember.parameters[i], arg, i); FAILED(hr)) return blame(source, hr, arg_error);
         }
-        if (member_.takes_value) {
-            if (HRESULT hr = place(member_.value, &given_.rgvarg[value], count_); FAILED(hr)) {
+        if (m_oMember.takes_value) {
+            if (HRESULT hr = place(m_oMember.value, &m_oGiven.rgvarg[value], m_nCount); FAILED(hr)) {
                 return blame(value, hr, arg_error);
             }
-            ++count_;
+            ++m_nCount;
         }
         return S_OK;
     }
@@ -111,15 +111,15 @@ public:
     HRESULT call(IUnknown* instance, VARIANT* result, HRESULT* member_status) {
         VARTYPE types[capacity + 1];
         VARIANTARG* pointers[capacity + 1];
-        for (UINT i = 0; i < count_; ++i) {
-            types[i] = declared_[i];
-            pointers[i] = &args_[i];
+        for (UINT i = 0; i < m_nCount; ++i) {
+            types[i] = m_aDeclared[i];
+            pointers[i] = &m_aArgs[i];
         }
-        UINT count = count_;
+        UINT count = m_nCount;
         Variant answer;
         VARIANTARG answer_slot;
-        if (member_.answers) {
-            const VARTYPE vt = member_.result.type;
+        if (m_oMember.answers) {
+            const VARTYPE vt = m_oMember.result.type;
             V_VT(answer.raw()) = vt;
             V_I8(answer.raw()) = 0;  // a member that fails may leave it untouched
             V_VT(&answer_slot) = VT_BYREF | vt;
@@ -130,8 +130,8 @@ public:
         }
         VARIANT status;
         V_VT(&status) = VT_EMPTY;
-        HRESULT hr = DispCallFunc(instance, static_cast<ULONG_PTR>(member_.vtable_offset), CC_STDCALL, VT_ERROR, count,
-                                  types, pointers, &status);
+        HRESULT hr = DispCallFunc(instance, static_cast<ULONG_PTR>(m_oMember.vtable_offset), CC_STDCALL, VT_ERROR,
+                                  count, types, pointers, &status);
         if (FAILED(hr)) return hr;
         *member_status = V_ERROR(&status);
         if (SUCCEEDED(*member_status) && result) answer.detach_to(result);
@@ -145,11 +145,11 @@ private:
 
     // The slot for a conversion of the argument at `slot`, empty; cleared when the call ends.
     VARIANT& temporary(UINT slot) {
-        if (!(converted_ & (1u << slot))) {
-            V_VT(&temporaries_[slot]) = VT_EMPTY;
-            converted_ |= 1u << slot;
+        if (!(m_nConverted & (1u << slot))) {
+            V_VT(&m_aTemporaries[slot]) = VT_EMPTY;
+            m_nConverted |= 1u << slot;
         }
-        return temporaries_[slot];
+        return m_aTemporaries[slot];
     }
 
     static HRESULT blame(UINT source, HRESULT hr, UINT* arg_error) {
@@ -158,9 +158,9 @@ private:
     }
 
     HRESULT place(const Parameter& parameter, const VARIANTARG* given, UINT slot) {
-        VARIANTARG& out = args_[slot];
+        VARIANTARG& out = m_aArgs[slot];
         // What the member's signature takes (a variant by value goes whole, whatever it holds).
-        declared_[slot] = parameter.by_reference ? VT_BYREF | parameter.type : parameter.type;
+        m_aDeclared[slot] = parameter.by_reference ? VT_BYREF | parameter.type : parameter.type;
         if (!given || is_missing(*given)) {
             const VARIANT* stand_in = nullptr;
             if (parameter.default_value.type() != VT_EMPTY) stand_in = &parameter.default_value.get();
@@ -180,7 +180,7 @@ private:
 
     // A value of the declared type, read through a variable's reference. The member only reads it.
     HRESULT by_value(const Parameter& parameter, const VARIANTARG& given, UINT slot) {
-        VARIANTARG& out = args_[slot];
+        VARIANTARG& out = m_aArgs[slot];
         const bool through_variable = V_VT(&given) == (VT_BYREF | VT_VARIANT);
         const VARIANTARG& value = through_variable ? *V_VARIANTREF(&given) : given;
         const VARTYPE vt = parameter.type;
@@ -201,7 +201,7 @@ private:
     }
 
     HRESULT by_reference(const Parameter& parameter, const VARIANTARG& given, UINT slot) {
-        VARIANTARG& out = args_[slot];
+        VARIANTARG& out = m_aArgs[slot];
         const VARTYPE vt = parameter.type;
         const bool is_interface = vt == VT_DISPATCH || vt == VT_UNKNOWN;
         if (V_VT(&given) == (VT_BYREF | vt) && !is_interface) {
@@ -242,14 +242,14 @@ private:
         return S_OK;
     }
 
-    const Member& member_;
-    const DISPPARAMS& given_;
-    // Only the first count_ of these are filled and read; only the converted temporaries own anything.
-    VARIANTARG args_[capacity];
-    VARTYPE declared_[capacity];
-    VARIANT temporaries_[capacity];
-    unsigned converted_ = 0;
-    UINT count_ = 0;
+    const Member& m_oMember;
+    const DISPPARAMS& m_oGiven;
+    // Only the first m_nCount of these are filled and read; only the converted temporaries own anything.
+    VARIANTARG m_aArgs[capacity];
+    VARTYPE m_aDeclared[capacity];
+    VARIANT m_aTemporaries[capacity];
+    unsigned m_nConverted = 0;
+    UINT m_nCount = 0;
 };
 
 // A member's failure as the platform's dispatch reports it: the exception, with the text of the

@@ -11,28 +11,28 @@ wchar_t fold(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? static_cast<w
 // Releases what the type description hands out for the duration of one read.
 class FuncDescOf {
 public:
-    FuncDescOf(ITypeInfo* info, UINT index) : info_(info) { check(info->GetFuncDesc(index, &desc_)); }
-    ~FuncDescOf() { info_->ReleaseFuncDesc(desc_); }
+    FuncDescOf(ITypeInfo* info, UINT index) : m_pInfo(info) { check(info->GetFuncDesc(index, &m_pDesc)); }
+    ~FuncDescOf() { m_pInfo->ReleaseFuncDesc(m_pDesc); }
     FuncDescOf(const FuncDescOf&) = delete;
     FuncDescOf& operator=(const FuncDescOf&) = delete;
-    const FUNCDESC& operator*() const noexcept { return *desc_; }
+    const FUNCDESC& operator*() const noexcept { return *m_pDesc; }
 
 private:
-    ITypeInfo* info_;
-    FUNCDESC* desc_ = nullptr;
+    ITypeInfo* m_pInfo;
+    FUNCDESC* m_pDesc = nullptr;
 };
 
 class TypeAttrOf {
 public:
-    explicit TypeAttrOf(ITypeInfo* info) : info_(info) { check(info->GetTypeAttr(&attr_)); }
-    ~TypeAttrOf() { info_->ReleaseTypeAttr(attr_); }
+    explicit TypeAttrOf(ITypeInfo* info) : m_pInfo(info) { check(info->GetTypeAttr(&m_pAttr)); }
+    ~TypeAttrOf() { m_pInfo->ReleaseTypeAttr(m_pAttr); }
     TypeAttrOf(const TypeAttrOf&) = delete;
     TypeAttrOf& operator=(const TypeAttrOf&) = delete;
-    const TYPEATTR* operator->() const noexcept { return attr_; }
+    const TYPEATTR* operator->() const noexcept { return m_pAttr; }
 
 private:
-    ITypeInfo* info_;
-    TYPEATTR* attr_ = nullptr;
+    ITypeInfo* m_pInfo;
+    TYPEATTR* m_pAttr = nullptr;
 };
 
 // The automation type of a pointer to the user-defined type `desc` refers to: an interface.
@@ -72,15 +72,15 @@ void describe_type(ITypeInfo* info, const TYPEDESC& desc, Parameter& parameter) 
 }  // namespace
 
 FoldedName::FoldedName(const wchar_t* name) {
-    for (const wchar_t* c = name; *c; ++c) folded_.push_back(fold(*c));
+    for (const wchar_t* c = name; *c; ++c) m_sFolded.push_back(fold(*c));
 }
 
 bool FoldedName::matches(const wchar_t* name) const noexcept {
     size_t i = 0;
     for (; name[i]; ++i) {
-        if (i == folded_.size() || fold(name[i]) != folded_[i]) return false;
+        if (i == m_sFolded.size() || fold(name[i]) != m_sFolded[i]) return false;
     }
-    return i == folded_.size();
+    return i == m_sFolded.size();
 }
 
 DispatchTable::DispatchTable(ITypeInfo* vtable) {
@@ -138,9 +138,9 @@ void DispatchTable::add_member(ITypeInfo* vtable, const FUNCDESC& desc) {
     if (member.takes_value) describe_type(vtable, desc.lprgelemdescParam[formal].tdesc, member.value);
 
     bool known = false;
-    for (const Name& name : names_) known = known || name.id == desc.memid;
-    if (!known && named > 0) names_.push_back(Name{FoldedName(owned[0].get()), desc.memid});
-    members_.push_back(std::move(member));
+    for (const Name& name : m_aNames) known = known || name.id == desc.memid;
+    if (!known && named > 0) m_aNames.push_back(Name{FoldedName(owned[0].get()), desc.memid});
+    m_aMembers.push_back(std::move(member));
 }
 
 void DispatchTable::add_inherited_names(ITypeInfo* info) {
@@ -156,7 +156,7 @@ void DispatchTable::add_inherited_names(ITypeInfo* info) {
             Bstr name;
             UINT named = 0;
             check(base->GetNames((*desc).memid, name.put(), 1, &named));
-            if (named == 1) names_.push_back(Name{FoldedName(name.get()), (*desc).memid});
+            if (named == 1) m_aNames.push_back(Name{FoldedName(name.get()), (*desc).memid});
         }
         add_inherited_names(base.get());
     }
@@ -165,7 +165,7 @@ void DispatchTable::add_inherited_names(ITypeInfo* info) {
 HRESULT DispatchTable::ids_of(const LPOLESTR* names, UINT count, DISPID* ids) const noexcept {
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     const Name* found = nullptr;
-    for (const Name& name : names_) {
+    for (const Name& name : m_aNames) {
         if (name.name.matches(names[0])) {
             found = &name;
             break;
@@ -175,7 +175,7 @@ HRESULT DispatchTable::ids_of(const LPOLESTR* names, UINT count, DISPID* ids) co
     ids[0] = found->id;
     HRESULT hr = S_OK;
     for (UINT i = 1; i < count; ++i) {
-        for (const Member& member : members_) {
+        for (const Member& member : m_aMembers) {
             if (member.id != found->id) continue;
             for (size_t p = 0; p < member.parameters.size() && ids[i] == DISPID_UNKNOWN; ++p) {
                 if (member.parameters[p].name.matches(names[i])) ids[i] = static_cast<DISPID>(p);
@@ -187,7 +187,7 @@ HRESULT DispatchTable::ids_of(const LPOLESTR* names, UINT count, DISPID* ids) co
 }
 
 const Member* DispatchTable::member(DISPID id, WORD flags) const noexcept {
-    for (const Member& member : members_) {
+    for (const Member& member : m_aMembers) {
         if (member.id == id && (member.kind & flags)) return &member;
     }
     return nullptr;

@@ -22,7 +22,7 @@ public:
     bool matches(const wchar_t* name) const noexcept;
 
 private:
-    std::wstring folded_;
+    std::wstring m_sFolded;
 };
 
 // One parameter a caller passes (neither the result nor a property put's value).
@@ -73,8 +73,8 @@ private:
     void add_member(ITypeInfo* vtable, const FUNCDESC& desc);
     void add_inherited_names(ITypeInfo* info);
 
-    std::vector<Member> members_;
-    std::vector<Name> names_;
+    std::vector<Member> m_aMembers;
+    std::vector<Name> m_aNames;
 };
 
 }  // namespace orvane

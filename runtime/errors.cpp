@@ -51,13 +51,13 @@ Error Error::described(HRESULT hr, std::wstring_view description) noexcept {
 }
 
 HRESULT Error::publish(REFIID iid) const noexcept {
-    com_ptr<IErrorInfo> info = info_;
-    if (!info && HRESULT_FACILITY(hr_) == FACILITY_CONTROL) {
-        info = make_error_info(iid, description_of(static_cast<ErrorNumber>(HRESULT_CODE(hr_))));
+    com_ptr<IErrorInfo> info = m_oInfo;
+    if (!info && HRESULT_FACILITY(m_hr) == FACILITY_CONTROL) {
+        info = make_error_info(iid, description_of(static_cast<ErrorNumber>(HRESULT_CODE(m_hr))));
     }
     // With no error object of its own, clear the thread's so that no stale text is reported.
     SetErrorInfo(0, info.get());
-    return hr_;
+    return m_hr;
 }
 
 [[noreturn]] void raise(ErrorNumber number) { throw Error::numbered(number); }

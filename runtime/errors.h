@@ -47,10 +47,10 @@ public:
     HRESULT publish(REFIID iid) const noexcept;
 
 private:
-    Error(HRESULT hr, com_ptr<IErrorInfo> info) noexcept : hr_(hr), info_(std::move(info)) {}
+    Error(HRESULT hr, com_ptr<IErrorInfo> info) noexcept : m_hr(hr), m_oInfo(std::move(info)) {}
 
-    HRESULT hr_;
-    com_ptr<IErrorInfo> info_;
+    HRESULT m_hr;
+    com_ptr<IErrorInfo> m_oInfo;
 };
 
 [[noreturn]] void raise(ErrorNumber number);

@@ -25,12 +25,12 @@ struct FreeBlock {
 class SpinLock {
 public:
     void lock() noexcept {
-        while (locked_.exchange(true, std::memory_order_acquire)) SwitchToThread();
+        while (m_bLocked.exchange(true, std::memory_order_acquire)) SwitchToThread();
     }
-    void unlock() noexcept { locked_.store(false, std::memory_order_release); }
+    void unlock() noexcept { m_bLocked.store(false, std::memory_order_release); }
 
 private:
-    std::atomic<bool> locked_{false};
+    std::atomic<bool> m_bLocked{false};
 };
 
 // Set as the module unloads or the process ends: blocks are no longer kept.
@@ -40,22 +40,22 @@ constinit std::atomic<bool> closed{false};
 class KeptBlocks {
 public:
     void* take() noexcept {
-        const std::lock_guard hold(lock_);
-        FreeBlock* block = first_;
+        const std::lock_guard hold(m_oLock);
+        FreeBlock* block = m_pFirst;
         if (block) {
-            first_ = block->next;
-            --count_;
+            m_pFirst = block->next;
+            --m_nCount;
         }
         return block;
     }
 
     // False when the block is not kept: the bound is reached, or the module is unloading.
     bool keep(void* block) noexcept {
-        const std::lock_guard hold(lock_);
-        const bool kept = !closed.load(std::memory_order_relaxed) && count_ < kKeptPerSize;
+        const std::lock_guard hold(m_oLock);
+        const bool kept = !closed.load(std::memory_order_relaxed) && m_nCount < kKeptPerSize;
         if (kept) {
-            first_ = new (block) FreeBlock{first_};
-            ++count_;
+            m_pFirst = new (block) FreeBlock{m_pFirst};
+            ++m_nCount;
         }
         return kept;
     }
@@ -65,17 +65,17 @@ public:
     void close() noexcept {
         FreeBlock* block = nullptr;
         {
-            const std::lock_guard hold(lock_);
-            block = std::exchange(first_, nullptr);
-            count_ = 0;
+            const std::lock_guard hold(m_oLock);
+            block = std::exchange(m_pFirst, nullptr);
+            m_nCount = 0;
         }
         while (block) ::operator delete(std::exchange(block, block->next));
     }
 
 private:
-    SpinLock lock_;
-    FreeBlock* first_ = nullptr;
-    unsigned count_ = 0;
+    SpinLock m_oLock;
+    FreeBlock* m_pFirst = nullptr;
+    unsigned m_nCount = 0;
 };
 
 // Constant-initialised, so usable before and after every other static object of the module.

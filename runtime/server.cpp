@@ -16,7 +16,7 @@ namespace {
 // The factory of one creatable class. It counts as a live object of the module while it lives.
 class ClassFactory final : public single_interface<IClassFactory> {
 public:
-    explicit ClassFactory(const ServerClass& entry) noexcept : entry_(entry) { module::object_created(); }
+    explicit ClassFactory(const ServerClass& entry) noexcept : m_oEntry(entry) { module::object_created(); }
     ~ClassFactory() override { module::object_destroyed(); }
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
@@ -24,7 +24,7 @@ public:
         *object = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
         com_ptr<IUnknown> instance;
-        if (HRESULT hr = guarded(entry_.default_interface, [&] { instance = entry_.create(); }); FAILED(hr)) {
+        if (HRESULT hr = guarded(m_oEntry.default_interface, [&] { instance = m_oEntry.create(); }); FAILED(hr)) {
             return hr;
         }
         return instance->QueryInterface(iid, object);
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    const ServerClass& entry_;
+    const ServerClass& m_oEntry;
 };
 
 void set_value(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {

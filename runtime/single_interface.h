@@ -25,9 +25,9 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
+        ULONG left = --m_nReferences;
         if (left == 0) delete this;
         return left;
     }
@@ -37,7 +37,7 @@ protected:
     virtual ~single_interface() = default;
 
 private:
-    std::atomic<ULONG> references_{1};
+    std::atomic<ULONG> m_nReferences{1};
 };
 
 }  // namespace orvane

@@ -39,21 +39,21 @@ void convert(const VARIANT& value, VARTYPE type, Variant& out) {
 }  // namespace
 
 Variant::Variant(const VARIANT& source) {
-    VariantInit(&v_);
-    check(VariantCopy(&v_, const_cast<VARIANT*>(&source)));
+    VariantInit(&m_vValue);
+    check(VariantCopy(&m_vValue, const_cast<VARIANT*>(&source)));
 }
 
 Variant Variant::of_string(std::wstring_view text) {
     Variant v;
-    V_BSTR(&v.v_) = Bstr(text).detach();
-    V_VT(&v.v_) = VT_BSTR;
+    V_BSTR(&v.m_vValue) = Bstr(text).detach();
+    V_VT(&v.m_vValue) = VT_BSTR;
     return v;
 }
 
 Variant Variant::of_object(IDispatch* object) {
     Variant v;
-    V_VT(&v.v_) = VT_DISPATCH;
-    V_DISPATCH(&v.v_) = object;
+    V_VT(&v.m_vValue) = VT_DISPATCH;
+    V_DISPATCH(&v.m_vValue) = object;
     if (object) object->AddRef();
     return v;
 }

@@ -11,38 +11,38 @@ namespace orvane {
 
 class Variant {
 public:
-    Variant() noexcept { VariantInit(&v_); }
+    Variant() noexcept { VariantInit(&m_vValue); }
     explicit Variant(const VARIANT& source);  // deep copy
-    Variant(const Variant& other) : Variant(other.v_) {}
-    Variant(Variant&& other) noexcept : v_(other.v_) { VariantInit(&other.v_); }
+    Variant(const Variant& other) : Variant(other.m_vValue) {}
+    Variant(Variant&& other) noexcept : m_vValue(other.m_vValue) { VariantInit(&other.m_vValue); }
     Variant& operator=(Variant other) noexcept {
-        std::swap(v_, other.v_);
+        std::swap(m_vValue, other.m_vValue);
         return *this;
     }
-    ~Variant() { VariantClear(&v_); }
+    ~Variant() { VariantClear(&m_vValue); }
 
     static Variant of_string(std::wstring_view text);
     static Variant of_bstr(BSTR text) { return of_string(Bstr::view_of(text)); }
     static Variant of_object(IDispatch* object);
 
-    const VARIANT& get() const noexcept { return v_; }
+    const VARIANT& get() const noexcept { return m_vValue; }
     VARIANT* put() noexcept {
-        VariantClear(&v_);
-        return &v_;
+        VariantClear(&m_vValue);
+        return &m_vValue;
     }
     // The variant itself, for platform calls that fill it in place.
-    VARIANT* raw() noexcept { return &v_; }
-    VARTYPE type() const noexcept { return V_VT(&v_); }
-    bool is_null() const noexcept { return V_VT(&v_) == VT_NULL; }
+    VARIANT* raw() noexcept { return &m_vValue; }
+    VARTYPE type() const noexcept { return V_VT(&m_vValue); }
+    bool is_null() const noexcept { return V_VT(&m_vValue) == VT_NULL; }
 
     // Moves the value into an out parameter that the caller owns.
     void detach_to(VARIANT* out) noexcept {
-        *out = v_;
-        VariantInit(&v_);
+        *out = m_vValue;
+        VariantInit(&m_vValue);
     }
 
 private:
-    VARIANT v_;
+    VARIANT m_vValue;
 };
 
 // The value that the variant type test classifies: it reads through by-reference variants to the

@@ -41,10 +41,10 @@ com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strV
     dom::Node existing;
     suppress([&] { existing = dom::select_single_node(m_oNode, strName); });
     if (existing) raise(ErrorNumber::DuplicateKey);
-    return InsertNewGroup(strName, strValue);
+    return insert_new_group(strName, strValue);
 }
 
-com_ptr<CPropertyGroup> CPropertyGroup::InsertNewGroup(BSTR strName, BSTR strValue) {
+com_ptr<CPropertyGroup> CPropertyGroup::insert_new_group(BSTR strName, BSTR strValue) {
     if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
     // The new group gets its value before it is inserted: a value that is refused adds nothing.
     dom::Element element = dom::create_element(m_oNode, strName);
@@ -57,7 +57,7 @@ com_ptr<CPropertyGroup> CPropertyGroup::InsertNewGroup(BSTR strName, BSTR strVal
 void CPropertyGroup::RemovePropertyGroup(const VARIANT& index) {
     com_ptr<CPropertyGroup> group = PropertyGroups()->Item(index);
     if (!group) raise(ErrorNumber::ObjectNotSet);
-    dom::remove_child(m_oNode, group->Node());
+    dom::remove_child(m_oNode, group->node());
 }
 
 void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
@@ -65,7 +65,7 @@ void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
     com_ptr<CPropertyGroup> source = implementation_of(oPropGrp);
     if (!source) raise(ErrorNumber::TypeMismatch);
     // The copy is taken before it is inserted, so a group can copy itself or an ancestor.
-    dom::Node copy = dom::clone_node(source->Node(), true);
+    dom::Node copy = dom::clone_node(source->node(), true);
     dom::insert_before(m_oNode, copy, m_oValueText);
 }
 

@@ -15,10 +15,10 @@ com_ptr<CPropertyGroup> CPropertyGroup::SubPropGroup(BSTR strSub, bool bCreate) 
         return bound_to(found);
     }
     if (!bCreate) return nullptr;
-    return CreateSubPropGroup(strSub);
+    return create_sub_prop_group(strSub);
 }
 
-com_ptr<CPropertyGroup> CPropertyGroup::CreateSubPropGroup(BSTR strPath) {
+com_ptr<CPropertyGroup> CPropertyGroup::create_sub_prop_group(BSTR strPath) {
     com_ptr<CPropertyGroup> current(this);
     std::wstring_view rest = Bstr::view_of(strPath);
     bool current_is_new = false;  // below a group just made, no plain name exists yet
@@ -41,7 +41,7 @@ com_ptr<CPropertyGroup> CPropertyGroup::CreateSubPropGroup(BSTR strPath) {
             }
         }
         current_is_new = !next;
-        current = next ? next : current->InsertNewGroup(segment.get(), nullptr);
+        current = next ? next : current->insert_new_group(segment.get(), nullptr);
 
         if (slash == std::wstring_view::npos) return current;
         rest.remove_prefix(slash + 1);

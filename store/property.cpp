@@ -7,7 +7,7 @@ CProperty::~CProperty() = default;
 
 com_ptr<CProperty> CProperty::bound_to(const dom::Attribute& attribute) {
     com_ptr<CProperty> property = make<CProperty>();
-    property->AttachAttribute(attribute);
+    property->attach_attribute(attribute);
     return property;
 }
 

@@ -19,7 +19,7 @@ public:
     void Value(BSTR strNew) { dom::set_value(m_oAttr, strNew); }
 
     // Library-internal.
-    void AttachAttribute(const dom::Attribute& attribute) { m_oAttr = attribute; }
+    void attach_attribute(const dom::Attribute& attribute) { m_oAttr = attribute; }
 
 private:
     dom::Attribute m_oAttr;

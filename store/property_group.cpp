@@ -11,27 +11,27 @@ CPropertyGroup::~CPropertyGroup() = default;
 
 com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
     com_ptr<CPropertyGroup> group = make<CPropertyGroup>();
-    group->AttachNode(node);
+    group->attach_node(node);
     return group;
 }
 
 com_ptr<CPropertyGroup> CPropertyGroup::bound_to_element(dom::Element element) {
     com_ptr<CPropertyGroup> group = make<CPropertyGroup>();
-    group->AttachElement(std::move(element));
+    group->attach_element(std::move(element));
     return group;
 }
 
-void CPropertyGroup::AttachNode(const dom::Node& node) {
+void CPropertyGroup::attach_node(const dom::Node& node) {
     // A document left without any child (by a load that raised an error) has no root to bind.
     if (!node) raise(ErrorNumber::ObjectNotSet);
     // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
     // a text node take a child too, and a group bound to one would lose what is written to it.
     dom::Element element = node.try_as<IXMLDOMElement>();
     if (!element) raise(ErrorNumber::TypeMismatch);
-    AttachElement(std::move(element));
+    attach_element(std::move(element));
 }
 
-void CPropertyGroup::AttachElement(dom::Element element) {
+void CPropertyGroup::attach_element(dom::Element element) {
     if (!element) raise(ErrorNumber::ObjectNotSet);
     m_oNode = element;
     m_oElement = std::move(element);
@@ -53,14 +53,14 @@ void CPropertyGroup::Value(BSTR strNew) { dom::set_node_value(m_oValueText, strN
 
 com_ptr<CProperties> CPropertyGroup::Properties() const {
     com_ptr<CProperties> properties = make<CProperties>();
-    properties->AttachAttributeMap(dom::attributes(m_oNode));
-    properties->AttachOwner(m_oNode);
+    properties->attach_attribute_map(dom::attributes(m_oNode));
+    properties->attach_owner(m_oNode);
     return properties;
 }
 
 com_ptr<CPropertyGroups> CPropertyGroup::PropertyGroups() const {
     com_ptr<CPropertyGroups> groups = make<CPropertyGroups>();
-    groups->AttachElement(m_oElement);
+    groups->attach_element(m_oElement);
     return groups;
 }
 

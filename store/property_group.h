@@ -29,9 +29,9 @@ public:
     void Value(BSTR strNew);
 
     // Library-internal: the bound element, and binding a new view to it.
-    dom::Node Node() const { return m_oNode; }
-    void AttachNode(const dom::Node& node);
-    void AttachElement(dom::Element element);
+    dom::Node node() const { return m_oNode; }
+    void attach_node(const dom::Node& node);
+    void attach_element(dom::Element element);
 
     // Editing.
     com_ptr<CProperty> AddProperty(BSTR strName, BSTR strValue);
@@ -49,9 +49,9 @@ public:
     com_ptr<CPropertyGroup> SubPropGroup(BSTR strSub, bool bCreate);
 
 private:
-    com_ptr<CPropertyGroup> CreateSubPropGroup(BSTR strPath);
+    com_ptr<CPropertyGroup> create_sub_prop_group(BSTR strPath);
     // A new sub-group inserted before the value text node, without the existence test.
-    com_ptr<CPropertyGroup> InsertNewGroup(BSTR strName, BSTR strValue);
+    com_ptr<CPropertyGroup> insert_new_group(BSTR strName, BSTR strValue);
 
     dom::Node m_oNode;
     dom::Element m_oElement;  // the same node as an element

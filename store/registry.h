@@ -22,8 +22,8 @@ public:
 private:
     // After a failed load the registry is as if freshly created: a new document replaces the one
     // the load left behind. Answers whether the load succeeded.
-    bool ReplaceDocumentUnless(bool loaded);
-    static dom::Document FreshDocument();
+    bool replace_document_unless(bool loaded);
+    static dom::Document fresh_document();
 
     dom::Document m_oDoc;
 };

@@ -45,7 +45,7 @@ inline Bstr name_of(_CPropertyGroup* group) {
 // Takes an attribute out of its element through the element's attribute map.
 inline void remove_attribute(const com_ptr<CPropertyGroup>& group, const wchar_t* name) {
     dom::Node removed;
-    check(dom::attributes(group->Node())->removeNamedItem(Bstr(name).get(), removed.put()));
+    check(dom::attributes(group->node())->removeNamedItem(Bstr(name).get(), removed.put()));
 }
 
 inline std::wstring names(const dom::NodeList& list) {

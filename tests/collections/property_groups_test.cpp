@@ -17,7 +17,7 @@ Outcome item(const com_ptr<CPropertyGroups>& groups, const Variant& index, Bstr*
     });
 }
 
-dom::NodeList children(const com_ptr<CPropertyGroup>& group) { return dom::child_nodes(group->Node()); }
+dom::NodeList children(const com_ptr<CPropertyGroup>& group) { return dom::child_nodes(group->node()); }
 
 TEST(PropertyGroups, PositionsLeaveOutTheValueTextNode) {
     struct Case {
@@ -150,9 +150,9 @@ TEST(PropertyGroups, LookupGivesTheFoundElementItsValueTextNode) {
 TEST(PropertyGroups, PositionOfALastChildThatIsNoTextIsAnOrdinaryPosition) {
     // An element that no group view has bound yet may still end in an element.
     Loaded doc = load(L"<Root><a><b/></a></Root>");
-    dom::Node a = dom::first_child(doc.root->Node());
+    dom::Node a = dom::first_child(doc.root->node());
     com_ptr<CPropertyGroups> groups = make<CPropertyGroups>();
-    groups->AttachElement(a.as<IXMLDOMElement>());
+    groups->attach_element(a.as<IXMLDOMElement>());
     EXPECT_EQ(groups->Count(), 0);
     com_ptr<CPropertyGroup> b = groups->Item(long_variant(0).get());
     ASSERT_TRUE(b);

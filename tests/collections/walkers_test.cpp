@@ -15,7 +15,7 @@ using namespace orvane::testing;
 template <typename W, typename Collection>
 com_ptr<IVariantWalker> walker_over(const com_ptr<Collection>& collection) {
     com_ptr<W> walker = make<W>();
-    walker->Attach(collection);
+    walker->attach(collection);
     return walker;
 }
 
@@ -188,7 +188,7 @@ TEST(Walker, ChildThatIsNoElementStopsTheGroupWalkerWhereItIs) {
         EXPECT_EQ(steps(walker, 3), L"a E13 E13 ") << "a failing More leaves the position where it is";
         EXPECT_EQ(skip(walker, 1), S_OK);
         EXPECT_EQ(steps(walker, 2), L"b - ");
-        dom::Node refused = dom::item(dom::child_nodes(doc.root->Node()), 1);
+        dom::Node refused = dom::item(dom::child_nodes(doc.root->node()), 1);
         EXPECT_FALSE(dom::has_child_nodes(refused)) << "the refused child was given no value text node";
     }
 }

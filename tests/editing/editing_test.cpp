@@ -162,7 +162,7 @@ TEST(AddPropertyGroup, InsertsTheNewGroupLastBeforeTheValueText) {
     EXPECT_EQ(groups->Item(long_variant(2).get())->Name(), L"empty");
 
     // The new element holds its value text node and nothing else.
-    dom::NodeList children = dom::child_nodes(sub(doc.root, L"new")->Node());
+    dom::NodeList children = dom::child_nodes(sub(doc.root, L"new")->node());
     ASSERT_EQ(dom::length(children), 1);
     EXPECT_EQ(dom::node_type(dom::item(children, 0)), NODE_TEXT);
 }
@@ -170,7 +170,7 @@ TEST(AddPropertyGroup, InsertsTheNewGroupLastBeforeTheValueText) {
 TEST(AddPropertyGroup, GoesBeforeAnEmptyValueTextThatBindingAppended) {
     Loaded doc = load(L"<g><a/></g>");  // binding the root appended an empty text after <a/>
     expect_outcome(add_group(doc.root, Bstr(L"n").get(), Bstr(L"nv").get()), succeeded());
-    dom::Node element = doc.root->Node();
+    dom::Node element = doc.root->node();
     EXPECT_EQ(dom::node_type(dom::last_child(element)), NODE_TEXT);
     EXPECT_EQ(dom::node_value(dom::last_child(element)), L"");
     EXPECT_EQ(dom::length(dom::child_nodes(element)), 3);

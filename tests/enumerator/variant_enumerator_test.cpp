@@ -29,42 +29,42 @@ struct WalkerState {
 
 class FakeWalker final : public implements<FakeWalker, IVariantWalker> {
 public:
-    explicit FakeWalker(WalkerState& state) : state_(state) {}
-    ~FakeWalker() override { state_.destroyed = true; }
+    explicit FakeWalker(WalkerState& state) : m_oState(state) {}
+    ~FakeWalker() override { m_oState.destroyed = true; }
 
     // Made the way the library's walkers are made: the walker creates its adapter, holds it,
     // connects itself, and hands the client the adapter's enumerator.
     static com_ptr<IEnumVARIANT> start(WalkerState& state) {
         com_ptr<FakeWalker> walker = make<FakeWalker>(state);
-        walker->adapter_ = make<VariantEnumerator>();
+        walker->m_oAdapter = make<VariantEnumerator>();
         IVariantWalker* self = walker.get();
-        EXPECT_EQ(static_cast<IVariantEnumerator*>(walker->adapter_.get())->Connect(&self), S_OK);
+        EXPECT_EQ(static_cast<IVariantEnumerator*>(walker->m_oAdapter.get())->Connect(&self), S_OK);
         EXPECT_EQ(state.log, L"") << "Connect called the walker";
-        return walker->adapter_.as<IEnumVARIANT>();
+        return walker->m_oAdapter.as<IEnumVARIANT>();
     }
 
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
-        state_.log += L"M";
-        if (position_ == state_.fail_at) return fail();
-        *result = position_ < state_.size ? VARIANT_TRUE : VARIANT_FALSE;
+        m_oState.log += L"M";
+        if (m_lPos == m_oState.fail_at) return fail();
+        *result = m_lPos < m_oState.size ? VARIANT_TRUE : VARIANT_FALSE;
         if (*result) {
             VariantClear(v);
             V_VT(v) = VT_I4;
-            V_I4(v) = position_;
+            V_I4(v) = m_lPos;
         }
-        ++position_;
+        ++m_lPos;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
-        state_.log += L"R";
-        if (state_.fail_reset) return fail();
-        position_ = 0;
+        m_oState.log += L"R";
+        if (m_oState.fail_reset) return fail();
+        m_lPos = 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Skip(LONG* c) override {
-        state_.log += L"S" + std::to_wstring(*c);
-        if (state_.fail_skip) return fail();
-        position_ += *c;
+        m_oState.log += L"S" + std::to_wstring(*c);
+        if (m_oState.fail_skip) return fail();
+        m_lPos += *c;
         return S_OK;
     }
 
@@ -77,9 +77,9 @@ private:
         return kWalkerFailure;
     }
 
-    WalkerState& state_;
-    com_ptr<VariantEnumerator> adapter_;
-    long position_ = 0;
+    WalkerState& m_oState;
+    com_ptr<VariantEnumerator> m_oAdapter;
+    long m_lPos = 0;
 };
 
 // Next(count) spelled out: the status, how many it reported, and the values it filled in.

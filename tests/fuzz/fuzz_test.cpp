@@ -70,26 +70,26 @@ std::string file_bytes(const std::wstring& path) {
 
 class Fuzzer {
 public:
-    explicit Fuzzer(unsigned long seed) : random_(seed), folder_(temp_folder()) { Reset(); }
+    explicit Fuzzer(unsigned long seed) : m_oRandom(seed), m_sFolder(temp_folder()) { Reset(); }
     ~Fuzzer() {
         Clear();
         WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+        const HANDLE search = FindFirstFileW((m_sFolder + L"\\*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
-                const std::wstring path = folder_ + L"\\" + found.cFileName;
+                const std::wstring path = m_sFolder + L"\\" + found.cFileName;
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(path.c_str());
             } while (FindNextFileW(search, &found));
             FindClose(search);
         }
-        RemoveDirectoryW(folder_.c_str());
+        RemoveDirectoryW(m_sFolder.c_str());
     }
 
     // One random call; answers false when it found a fault, which `fault` then describes.
     bool Step() {
-        ++steps_;
-        if (steps_ % 60 == 0) Reset();
+        ++m_nSteps;
+        if (m_nSteps % 60 == 0) Reset();
         const int choice = Below(100);
         if (choice < 45) return EarlyBoundGroupCall();
         if (choice < 55) return EarlyBoundCollectionCall();
@@ -103,7 +103,7 @@ public:
     std::string last;
 
 private:
-    int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+    int Below(int n) { return static_cast<int>(m_oRandom() % static_cast<unsigned>(n)); }
     bool Chance(int percent) { return Below(100) < percent; }
     template <typename T>
     const T& Pick(const std::vector<T>& from) {
@@ -111,43 +111,45 @@ private:
     }
 
     void Clear() {
-        groups_.clear();
-        properties_.clear();
-        objects_.clear();
-        registry_ = nullptr;
+        m_aGroups.clear();
+        m_aProperties.clear();
+        m_aObjects.clear();
+        m_oRegistry = nullptr;
     }
 
     void Reset() {
         Clear();
-        check(CoCreateInstance(CLSID_COrvane, nullptr, CLSCTX_INPROC_SERVER, IID__COrvane, registry_.put_void()));
+        check(CoCreateInstance(CLSID_COrvane, nullptr, CLSCTX_INPROC_SERVER, IID__COrvane, m_oRegistry.put_void()));
         Bstr document(Document(true));
         BSTR text = document.get();
         VARIANT_BOOL loaded = VARIANT_FALSE;
-        registry_->LoadXML(&text, &loaded);
-        copies_ = 0;
+        m_oRegistry->LoadXML(&text, &loaded);
+        m_nCopies = 0;
         AddRoot();
     }
 
     void AddRoot() {
         com_ptr<_CPropertyGroup> root;
-        if (SUCCEEDED(registry_->get_Root(root.put())) && root) Keep(root);
+        if (SUCCEEDED(m_oRegistry->get_Root(root.put())) && root) Keep(root);
     }
 
     void Keep(const com_ptr<_CPropertyGroup>& group) {
         if (!group) return;
-        if (groups_.size() > 40) groups_.erase(groups_.begin() + Below(static_cast<int>(groups_.size())));
-        groups_.push_back(group);
-        objects_.push_back(com_ptr<IDispatch>(group.get()));
+        if (m_aGroups.size() > 40) m_aGroups.erase(m_aGroups.begin() + Below(static_cast<int>(m_aGroups.size())));
+        m_aGroups.push_back(group);
+        m_aObjects.push_back(com_ptr<IDispatch>(group.get()));
     }
     void Keep(const com_ptr<_CProperty>& property) {
         if (!property) return;
-        if (properties_.size() > 40) properties_.erase(properties_.begin() + Below(static_cast<int>(properties_.size())));
-        properties_.push_back(property);
-        objects_.push_back(com_ptr<IDispatch>(property.get()));
+        if (m_aProperties.size() > 40) {
+            m_aProperties.erase(m_aProperties.begin() + Below(static_cast<int>(m_aProperties.size())));
+        }
+        m_aProperties.push_back(property);
+        m_aObjects.push_back(com_ptr<IDispatch>(property.get()));
     }
     template <typename T>
     void KeepObject(const com_ptr<T>& object) {
-        if (object && objects_.size() < 200) objects_.push_back(com_ptr<IDispatch>(object.get()));
+        if (object && m_aObjects.size() < 200) m_aObjects.push_back(com_ptr<IDispatch>(object.get()));
     }
 
     // Names: mostly names of the documents, then prefixed, reserved and broken ones.
@@ -209,7 +211,7 @@ private:
         static const std::vector<std::wstring> names = {L"a.xml", L"b.xml", L"missing\\c.xml", L"", L"d<>.xml",
                                                         L"ro.xml", L"sub"};
         const std::wstring name = Pick(names);
-        return name.empty() ? name : folder_ + L"\\" + name;
+        return name.empty() ? name : m_sFolder + L"\\" + name;
     }
 
     // A variant of any type, by reference too; `storage` keeps what references point to alive
@@ -241,7 +243,7 @@ private:
             case 6: return Variant::of_string(Chance(50) ? Name() : Chance(50) ? Path() : Text());
             case 7: V_VT(&raw) = VT_BOOL; V_BOOL(&raw) = Chance(50) ? VARIANT_TRUE : VARIANT_FALSE; break;
             case 8: {
-                IDispatch* object = objects_.empty() || Chance(20) ? nullptr : Pick(objects_).get();
+                IDispatch* object = m_aObjects.empty() || Chance(20) ? nullptr : Pick(m_aObjects).get();
                 return Variant::of_object(object);
             }
             case 9: V_VT(&raw) = VT_ERROR; V_ERROR(&raw) = DISP_E_PARAMNOTFOUND; break;
@@ -272,7 +274,8 @@ private:
                 V_BSTRREF(&raw) = s.string_slots.back().get();
                 break;
             case 18:
-                s.objects.push_back(std::make_unique<IDispatch*>(objects_.empty() ? nullptr : Pick(objects_).get()));
+                s.objects.push_back(
+                    std::make_unique<IDispatch*>(m_aObjects.empty() ? nullptr : Pick(m_aObjects).get()));
                 V_VT(&raw) = VT_BYREF | VT_DISPATCH;
                 V_DISPATCHREF(&raw) = s.objects.back().get();
                 break;
@@ -316,8 +319,8 @@ private:
     }
 
     com_ptr<_CPropertyGroup> AnyGroup() {
-        if (groups_.empty()) AddRoot();
-        return groups_.empty() ? nullptr : Pick(groups_);
+        if (m_aGroups.empty()) AddRoot();
+        return m_aGroups.empty() ? nullptr : Pick(m_aGroups);
     }
 
     bool EarlyBoundGroupCall() {
@@ -363,7 +366,7 @@ private:
             }
             case 8: {
                 // A copy of a group doubles what it copies: a few per document keep it small.
-                if (++copies_ > 3) return true;
+                if (++m_nCopies > 3) return true;
                 com_ptr<_CPropertyGroup> source = Chance(10) ? nullptr : AnyGroup();
                 _CPropertyGroup* argument = source.get();
                 return Checked(group->AddPropertyGroupObj(Chance(5) ? nullptr : &argument), "AddPropertyGroupObj");
@@ -442,8 +445,8 @@ private:
             case 0: {
                 Bstr document(Document(false));
                 BSTR text = document.get();
-                groups_.clear();
-                HRESULT hr = registry_->LoadXML(&text, &loaded);
+                m_aGroups.clear();
+                HRESULT hr = m_oRegistry->LoadXML(&text, &loaded);
                 AddRoot();
                 return Checked(hr, "LoadXML " + narrow(document.view()));
             }
@@ -459,19 +462,19 @@ private:
                     }
                 }
                 BSTR text = path.get();
-                groups_.clear();
-                HRESULT hr = registry_->Load(&text, &loaded);
+                m_aGroups.clear();
+                HRESULT hr = m_oRegistry->Load(&text, &loaded);
                 AddRoot();
                 return Checked(hr, "Load " + narrow(path.view()));
             }
             case 2: {
                 Bstr path(FilePath());
                 BSTR text = path.get();
-                return Checked(registry_->Save(&text), "Save " + narrow(path.view()));
+                return Checked(m_oRegistry->Save(&text), "Save " + narrow(path.view()));
             }
             default: {
                 com_ptr<_CPropertyGroup> root;
-                HRESULT hr = registry_->get_Root(root.put());
+                HRESULT hr = m_oRegistry->get_Root(root.put());
                 Keep(root);
                 return Checked(hr, "Root");
             }
@@ -479,8 +482,8 @@ private:
     }
 
     IDispatch* AnyObject() {
-        if (Chance(10) || objects_.empty()) return registry_.get();
-        return Pick(objects_).get();
+        if (Chance(10) || m_aObjects.empty()) return m_oRegistry.get();
+        return Pick(m_aObjects).get();
     }
 
     bool LateBoundCall() {
@@ -602,11 +605,11 @@ private:
 
     // Whatever the library accepted saves into a file that loads again.
     bool SaveAndReload() {
-        const std::wstring path = folder_ + L"\\saved.xml";
+        const std::wstring path = m_sFolder + L"\\saved.xml";
         Bstr target(path);
         BSTR text = target.get();
         SetErrorInfo(0, nullptr);
-        const HRESULT saved = registry_->Save(&text);
+        const HRESULT saved = m_oRegistry->Save(&text);
         if (FAILED(saved)) return Checked(saved, "Save");
         com_ptr<_COrvane> reader;
         check(CoCreateInstance(CLSID_COrvane, nullptr, CLSCTX_INPROC_SERVER, IID__COrvane, reader.put_void()));
@@ -622,14 +625,14 @@ private:
         return false;
     }
 
-    std::mt19937 random_;
-    std::wstring folder_;
-    com_ptr<_COrvane> registry_;
-    std::vector<com_ptr<_CPropertyGroup>> groups_;
-    std::vector<com_ptr<_CProperty>> properties_;
-    std::vector<com_ptr<IDispatch>> objects_;
-    unsigned long steps_ = 0;
-    int copies_ = 0;
+    std::mt19937 m_oRandom;
+    std::wstring m_sFolder;
+    com_ptr<_COrvane> m_oRegistry;
+    std::vector<com_ptr<_CPropertyGroup>> m_aGroups;
+    std::vector<com_ptr<_CProperty>> m_aProperties;
+    std::vector<com_ptr<IDispatch>> m_aObjects;
+    unsigned long m_nSteps = 0;
+    int m_nCopies = 0;
 };
 
 TEST(Fuzz, RandomCallsAnswerWithANumberAndATextAndWhatIsSavedLoads) {

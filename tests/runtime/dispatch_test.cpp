@@ -34,11 +34,11 @@ protected:
         ASSERT_EQ(loaded.result.type(), VT_BOOL);
         ASSERT_EQ(V_BOOL(&loaded.result.get()), VARIANT_TRUE);
     }
-    IDispatch* registry() { return static_cast<_COrvane*>(registry_.get()); }
+    IDispatch* registry() { return static_cast<_COrvane*>(m_oRegistry.get()); }
     // Each call makes a new view, kept here for as long as the test runs.
     IDispatch* Keep(Outcome outcome) {
         EXPECT_TRUE(outcome.ok()) << std::hex << outcome.error();
-        kept_.push_back(outcome.result);
+        m_aKept.push_back(outcome.result);
         return outcome.object();
     }
     IDispatch* Root() { return Keep(invoke(registry(), L"Root", kGet)); }
@@ -49,8 +49,8 @@ protected:
     }
 
 private:
-    com_ptr<COrvane> registry_ = make<COrvane>();
-    std::vector<Variant> kept_;
+    com_ptr<COrvane> m_oRegistry = make<COrvane>();
+    std::vector<Variant> m_aKept;
 };
 
 TEST_F(LateBound, AMethodCallReachesAPropertyGet) {

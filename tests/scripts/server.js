@@ -55,12 +55,12 @@ test("internal names are not found", function () {
     var root = registry.Root;
     var property = root.Properties.Item("a");
     var calls = [
-        ["group.AttachNode", function () { root.AttachNode(root); }],
-        ["group.Attach", function () { root.Attach(root); }],
+        ["group.attach_node", function () { root.attach_node(root); }],
+        ["group.attach", function () { root.attach(root); }],
         ["group.Node()", function () { root.Node(); }],
-        ["group.CreateSubPropGroup", function () { root.CreateSubPropGroup("x"); }],
-        ["property.AttachAttribute", function () { property.AttachAttribute(null); }],
-        ["groups.AttachElement", function () { root.PropertyGroups.AttachElement(null); }]
+        ["group.create_sub_prop_group", function () { root.create_sub_prop_group("x"); }],
+        ["property.attach_attribute", function () { property.attach_attribute(null); }],
+        ["groups.attach_element", function () { root.PropertyGroups.attach_element(null); }]
     ];
     for (var i = 0; i < calls.length; i++) {
         checkFailure(numbered(438, NOT_SUPPORTED), calls[i][1], calls[i][0]);

@@ -56,22 +56,22 @@ Sub InternalNamesAreNotFound()
     Set property = root.Properties.Item("a")
     Dim node: Set node = root.Node
     CheckError 438, NOT_SUPPORTED, "group.Node"
-    root.AttachNode root
-    CheckError 438, NOT_SUPPORTED, "group.AttachNode"
-    root.Attach root
-    CheckError 438, NOT_SUPPORTED, "group.Attach"
-    root.CreateSubPropGroup "x"
-    CheckError 438, NOT_SUPPORTED, "group.CreateSubPropGroup"
+    root.attach_node root
+    CheckError 438, NOT_SUPPORTED, "group.attach_node"
+    root.attach root
+    CheckError 438, NOT_SUPPORTED, "group.attach"
+    root.create_sub_prop_group "x"
+    CheckError 438, NOT_SUPPORTED, "group.create_sub_prop_group"
     Set node = property.Attribute
     CheckError 438, NOT_SUPPORTED, "property.Attribute"
-    property.AttachAttribute Nothing
-    CheckError 438, NOT_SUPPORTED, "property.AttachAttribute"
+    property.attach_attribute Nothing
+    CheckError 438, NOT_SUPPORTED, "property.attach_attribute"
     Set node = root.Properties.AttributeMap
     CheckError 438, NOT_SUPPORTED, "properties.AttributeMap"
     Set node = root.PropertyGroups.Element
     CheckError 438, NOT_SUPPORTED, "groups.Element"
-    root.PropertyGroups.AttachElement Nothing
-    CheckError 438, NOT_SUPPORTED, "groups.AttachElement"
+    root.PropertyGroups.attach_element Nothing
+    CheckError 438, NOT_SUPPORTED, "groups.attach_element"
     Set node = registry.m_oDoc
     CheckError 438, NOT_SUPPORTED, "registry.m_oDoc"
 End Sub

@@ -21,25 +21,25 @@ inline std::wstring built_module(const wchar_t* file) {
 class LoadedModule {
 public:
     explicit LoadedModule(const wchar_t* file, DWORD flags = 0)
-        : path_(built_module(file)), handle_(LoadLibraryExW(path_.c_str(), nullptr, flags)) {}
+        : m_sPath(built_module(file)), m_hModule(LoadLibraryExW(m_sPath.c_str(), nullptr, flags)) {}
     ~LoadedModule() {
-        if (handle_) FreeLibrary(handle_);
+        if (m_hModule) FreeLibrary(m_hModule);
     }
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
 
-    HMODULE handle() const { return handle_; }
-    const std::wstring& path() const { return path_; }
+    HMODULE handle() const { return m_hModule; }
+    const std::wstring& path() const { return m_sPath; }
 
     // An export, as the function type it has; null when the module does not export it.
     template <typename Function>
     Function entry(const char* name) const {
-        return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle_, name)));
+        return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(m_hModule, name)));
     }
 
 private:
-    std::wstring path_;
-    HMODULE handle_;
+    std::wstring m_sPath;
+    HMODULE m_hModule;
 };
 
 }  // namespace orvane::testing_support

@@ -224,27 +224,27 @@ Documentation documentation_of(ITypeInfo* info, MEMBERID member = MEMBERID_NIL) 
 }
 
 struct TypeAttr {
-    TypeAttr(ITypeInfo* info) : info_(info) { EXPECT_EQ(info->GetTypeAttr(&attr_), S_OK); }
+    TypeAttr(ITypeInfo* info) : m_pInfo(info) { EXPECT_EQ(info->GetTypeAttr(&m_pAttr), S_OK); }
     ~TypeAttr() {
-        if (attr_) info_->ReleaseTypeAttr(attr_);
+        if (m_pAttr) m_pInfo->ReleaseTypeAttr(m_pAttr);
     }
-    const TYPEATTR* operator->() const { return attr_; }
+    const TYPEATTR* operator->() const { return m_pAttr; }
 
 private:
-    ITypeInfo* info_;
-    TYPEATTR* attr_ = nullptr;
+    ITypeInfo* m_pInfo;
+    TYPEATTR* m_pAttr = nullptr;
 };
 
 struct FuncDesc {
-    FuncDesc(ITypeInfo* info, UINT index) : info_(info) { EXPECT_EQ(info->GetFuncDesc(index, &desc_), S_OK); }
+    FuncDesc(ITypeInfo* info, UINT index) : m_pInfo(info) { EXPECT_EQ(info->GetFuncDesc(index, &m_pDesc), S_OK); }
     ~FuncDesc() {
-        if (desc_) info_->ReleaseFuncDesc(desc_);
+        if (m_pDesc) m_pInfo->ReleaseFuncDesc(m_pDesc);
     }
-    const FUNCDESC* operator->() const { return desc_; }
+    const FUNCDESC* operator->() const { return m_pDesc; }
 
 private:
-    ITypeInfo* info_;
-    FUNCDESC* desc_ = nullptr;
+    ITypeInfo* m_pInfo;
+    FUNCDESC* m_pDesc = nullptr;
 };
 
 // Where a referenced type comes from: "<library name> <major>.<minor>" and the type's name, where

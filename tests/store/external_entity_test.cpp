@@ -26,52 +26,52 @@ using namespace orvane::testing;
 // never waits; the listener gives up by itself after a bounded time.
 class LocalListener {
 public:
-    explicit LocalListener(std::map<std::string, std::string> bodies) : bodies_(std::move(bodies)) {
+    explicit LocalListener(std::map<std::string, std::string> bodies) : m_aBodies(std::move(bodies)) {
         WSADATA data;
-        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        m_bStarted = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_hSocket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
         int length = sizeof address;
-        listening_ = socket_ != INVALID_SOCKET &&
-                     bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     listen(socket_, 8) == 0 &&
-                     getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        port_ = ntohs(address.sin_port);
-        if (listening_) server_ = std::thread([this] { Serve(); });
+        m_bListening = m_hSocket != INVALID_SOCKET &&
+                     bind(m_hSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(m_hSocket, 8) == 0 &&
+                     getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        m_nPort = ntohs(address.sin_port);
+        if (m_bListening) m_oServer = std::thread([this] { Serve(); });
     }
     ~LocalListener() {
-        stop_ = true;
-        if (server_.joinable()) server_.join();
-        if (socket_ != INVALID_SOCKET) closesocket(socket_);
-        if (started_) WSACleanup();
+        m_bStop = true;
+        if (m_oServer.joinable()) m_oServer.join();
+        if (m_hSocket != INVALID_SOCKET) closesocket(m_hSocket);
+        if (m_bStarted) WSACleanup();
     }
     LocalListener(const LocalListener&) = delete;
     LocalListener& operator=(const LocalListener&) = delete;
 
-    bool listening() const { return listening_; }
+    bool listening() const { return m_bListening; }
     std::wstring url(const char* path) const {
-        return L"http://127.0.0.1:" + std::to_wstring(port_) + std::wstring(path, path + strlen(path));
+        return L"http://127.0.0.1:" + std::to_wstring(m_nPort) + std::wstring(path, path + strlen(path));
     }
-    unsigned short port() const { return port_; }
-    int requests() const { return requests_; }
+    unsigned short port() const { return m_nPort; }
+    int requests() const { return m_nRequests; }
 
 private:
     static constexpr ULONGLONG kGiveUpAfter = 60000;  // milliseconds
 
     void Serve() {
         const ULONGLONG deadline = GetTickCount64() + kGiveUpAfter;
-        while (!stop_ && GetTickCount64() < deadline) {
+        while (!m_bStop && GetTickCount64() < deadline) {
             fd_set ready;
             FD_ZERO(&ready);
-            FD_SET(socket_, &ready);
+            FD_SET(m_hSocket, &ready);
             timeval wait = {0, 20000};
             if (select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
-            SOCKET client = accept(socket_, nullptr, nullptr);
+            SOCKET client = accept(m_hSocket, nullptr, nullptr);
             if (client == INVALID_SOCKET) continue;
-            ++requests_;
+            ++m_nRequests;
             Answer(client);
             closesocket(client);
         }
@@ -86,23 +86,23 @@ private:
         line = line.substr(0, line.find("\r\n"));  // "GET <path> HTTP/1.1"
         const size_t start = line.find(' ') + 1;
         const std::string path = start ? line.substr(start, line.find(' ', start) - start) : std::string();
-        const auto found = bodies_.find(path);
-        const std::string body = found == bodies_.end() ? std::string() : found->second;
-        const std::string reply = std::string(found == bodies_.end() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
+        const auto found = m_aBodies.find(path);
+        const std::string body = found == m_aBodies.end() ? std::string() : found->second;
+        const std::string reply = std::string(found == m_aBodies.end() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
                                   "\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
                                   "\r\nConnection: close\r\n\r\n" + body;
         send(client, reply.data(), static_cast<int>(reply.size()), 0);
         shutdown(client, SD_SEND);
     }
 
-    std::map<std::string, std::string> bodies_;
-    bool started_ = false;
-    bool listening_ = false;
-    SOCKET socket_ = INVALID_SOCKET;
-    unsigned short port_ = 0;
-    std::thread server_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
+    std::map<std::string, std::string> m_aBodies;
+    bool m_bStarted = false;
+    bool m_bListening = false;
+    SOCKET m_hSocket = INVALID_SOCKET;
+    unsigned short m_nPort = 0;
+    std::thread m_oServer;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nRequests{0};
 };
 
 void write_file(const std::wstring& path, const std::string& text) {

@@ -45,7 +45,7 @@ TEST(Registry, FreshDocumentHoldsOnlyTheRootElement) {
     com_ptr<CPropertyGroup> root = registry->Root();
     EXPECT_EQ(root->Name(), L"Root");
     EXPECT_EQ(root->Value(), L"");
-    dom::Node element = root->Node();
+    dom::Node element = root->node();
     com_ptr<IXMLDOMDocument> document = dom::owner_document(element);
     EXPECT_EQ(child_count(document.as<IXMLDOMNode>()), 1);
     EXPECT_EQ(dom::length(dom::attributes(element)), 0);
@@ -115,14 +115,14 @@ TEST(Binding, ADetachedElementStillAnswers) {
     com_ptr<COrvane> registry = make<COrvane>();
     Bstr xml(L"<r><g>gv</g></r>");
     ASSERT_TRUE(registry->LoadXML(xml.get()));
-    dom::Node root = registry->Root()->Node();
+    dom::Node root = registry->Root()->node();
     com_ptr<CPropertyGroup> group = CPropertyGroup::bound_to(child(root, 0));
-    dom::remove_child(root, group->Node());
+    dom::remove_child(root, group->node());
     EXPECT_EQ(group->Name(), L"g");
     EXPECT_EQ(group->Value(), L"gv");
     group->Value(Bstr(L"changed").get());
     EXPECT_EQ(group->Value(), L"changed");
-    EXPECT_EQ(child_count(registry->Root()->Node()), 1);  // only the root's value text node is left
+    EXPECT_EQ(child_count(registry->Root()->node()), 1);  // only the root's value text node is left
 }
 
 TEST(Binding, NoNodeIsObjectNotSet) {
@@ -159,7 +159,7 @@ TEST(Registry, FailedLoadLeavesAFreshDocumentAndOldViewsTheirNodes) {
 
     Bstr bad(L"<settings");
     EXPECT_FALSE(registry->LoadXML(bad.get()));
-    dom::Node root = registry->Root()->Node();
+    dom::Node root = registry->Root()->node();
     EXPECT_EQ(dom::node_name(root), L"Root");
     EXPECT_EQ(dom::length(dom::attributes(root)), 0);
     EXPECT_EQ(child_count(root), 1);

@@ -58,18 +58,18 @@ std::vector<std::wstring> files_in(const std::wstring& folder) {
 // A new, empty folder of its own for each test, removed with whatever it holds.
 class Folder {
 public:
-    explicit Folder(std::wstring path = {}) : path_(path.empty() ? fresh_path() : std::move(path)) {
-        CreateDirectoryW(path_.c_str(), nullptr);
+    explicit Folder(std::wstring path = {}) : m_sPath(path.empty() ? fresh_path() : std::move(path)) {
+        CreateDirectoryW(m_sPath.c_str(), nullptr);
     }
     ~Folder() {
-        for (const std::wstring& name : files_in(path_)) {
+        for (const std::wstring& name : files_in(m_sPath)) {
             SetFileAttributesW(file(name).c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(file(name).c_str());
         }
-        RemoveDirectoryW(path_.c_str());
+        RemoveDirectoryW(m_sPath.c_str());
     }
-    std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
-    const std::wstring& path() const { return path_; }
+    std::wstring file(const std::wstring& name) const { return m_sPath + L"\\" + name; }
+    const std::wstring& path() const { return m_sPath; }
 
 private:
     static std::wstring fresh_path() {
@@ -79,7 +79,7 @@ private:
         return std::wstring(temp) + L"orvane-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                std::to_wstring(++counter);
     }
-    std::wstring path_;
+    std::wstring m_sPath;
 };
 
 com_ptr<COrvane> registry_of(const wchar_t* xml) {
@@ -180,19 +180,19 @@ TEST(Save, AFileWithTheNewFilesNameIsLeftAlone) {
 class FragmentedMemory {
 public:
     FragmentedMemory() {
-        pieces_.reserve(kMostPieces);
-        while (pieces_.size() < kMostPieces) {
+        m_aPieces.reserve(kMostPieces);
+        while (m_aPieces.size() < kMostPieces) {
             void* piece = std::malloc(kPiece);
             if (!piece) break;
-            pieces_.push_back(piece);
+            m_aPieces.push_back(piece);
         }
-        for (size_t i = 0; i < pieces_.size(); i += 2) {
-            std::free(pieces_[i]);
-            pieces_[i] = nullptr;
+        for (size_t i = 0; i < m_aPieces.size(); i += 2) {
+            std::free(m_aPieces[i]);
+            m_aPieces[i] = nullptr;
         }
     }
     ~FragmentedMemory() {
-        for (void* piece : pieces_) std::free(piece);
+        for (void* piece : m_aPieces) std::free(piece);
     }
     FragmentedMemory(const FragmentedMemory&) = delete;
     FragmentedMemory& operator=(const FragmentedMemory&) = delete;
@@ -200,7 +200,7 @@ public:
 private:
     static constexpr size_t kPiece = 0x10000 - 0x100;
     static constexpr size_t kMostPieces = 0x10000;
-    std::vector<void*> pieces_;
+    std::vector<void*> m_aPieces;
 };
 
 // A save with little memory to spare either writes the whole document or fails and leaves the
@@ -305,39 +305,39 @@ class Child {
 public:
     Child(const wchar_t* mode, const std::wstring& file) {
         const std::wstring event_name = L"orvane-save-test-" + std::to_wstring(GetCurrentProcessId());
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+        m_hReady = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
         std::wstring command = L"\"" + child_program() + L"\" " + mode + L" \"" + file + L"\" " + event_name;
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &process_))
+                                   &m_oProcess))
             << GetLastError();
-        CloseHandle(process_.hThread);
+        CloseHandle(m_oProcess.hThread);
     }
     ~Child() {
         kill();
-        CloseHandle(process_.hProcess);
-        CloseHandle(ready_);
+        CloseHandle(m_oProcess.hProcess);
+        CloseHandle(m_hReady);
     }
     // Waits until the process has set its event, or has ended.
     bool wait_until_ready() {
-        HANDLE both[] = {ready_, process_.hProcess};
+        HANDLE both[] = {m_hReady, m_oProcess.hProcess};
         return WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
     }
     void kill() {
-        TerminateProcess(process_.hProcess, 99);
-        WaitForSingleObject(process_.hProcess, 60000);
+        TerminateProcess(m_oProcess.hProcess, 99);
+        WaitForSingleObject(m_oProcess.hProcess, 60000);
     }
     DWORD exit_code() {
-        WaitForSingleObject(process_.hProcess, 60000);
+        WaitForSingleObject(m_oProcess.hProcess, 60000);
         DWORD code = 0;
-        GetExitCodeProcess(process_.hProcess, &code);
+        GetExitCodeProcess(m_oProcess.hProcess, &code);
         return code;
     }
 
 private:
-    HANDLE ready_ = nullptr;
-    PROCESS_INFORMATION process_ = {};
+    HANDLE m_hReady = nullptr;
+    PROCESS_INFORMATION m_oProcess = {};
 };
 
 TEST(Save, ATargetHeldOpenByAnotherProcessIsReplacedOrLeftWhole) {

@@ -97,7 +97,7 @@ inline void expect_dom_error(const Outcome& actual) {
 // dom_error(), any error of the DOM's own.
 class Expected {
 public:
-    Expected(Outcome exact) : exact_(std::move(exact)) {}
+    Expected(Outcome exact) : m_oExact(std::move(exact)) {}
     static Expected any_dom_error() {
         Expected expected{Outcome::of(E_FAIL)};
         expected.any_dom_error_ = true;
@@ -106,12 +106,12 @@ public:
 
     void check(const Outcome& actual) const {
         if (any_dom_error_) return expect_dom_error(actual);
-        EXPECT_EQ(actual.error(), exact_.error());
-        EXPECT_EQ(actual.description, exact_.description);
+        EXPECT_EQ(actual.error(), m_oExact.error());
+        EXPECT_EQ(actual.description, m_oExact.description);
     }
 
 private:
-    Outcome exact_;
+    Outcome m_oExact;
     bool any_dom_error_ = false;
 };
 
