@@ -67,52 +67,172 @@ std::wstring system_message(DWORD error) {
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Whether a full path names a device of the system's own namespace ("\\.\NUL", "\\.\CON")
+// rather than a file: such a name has no folder part after the prefix.
+bool is_device_name(const std::wstring& full_path) {
+    const std::wstring_view prefix = L"\\\\.\\";
+    return full_path.compare(0, prefix.size(), prefix) == 0 &&
+           full_path.find_first_of(L"\\/", prefix.size()) == std::wstring::npos;
+}
+
+// The path of the file that an open handle reaches, symbolic links followed; `given` where the
+// system cannot say (a volume without a drive letter).
+std::wstring final_path_of(HANDLE file, const std::wstring& given) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return given;
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+// What a save needs to know of the file it is to replace, read through one handle that asks for
+// no access to the content, so that another process's sharing does not stand in the way.
+struct Replaced {
+    bool exists = false;
+    bool device = false;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    std::wstring final_path;
+    FileSecurity security;
+};
+
+Replaced inspect(const std::wstring& full_path) {
+    Replaced replaced;
+    replaced.final_path = full_path;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(full_path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // A file whose security the process may not read is still replaced, without it.
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        file = CreateFileW(full_path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        replaced.attributes = GetFileAttributesW(full_path.c_str());
+        replaced.exists = replaced.attributes != INVALID_FILE_ATTRIBUTES;
+        replaced.device = is_device_name(full_path);
+        return replaced;
+    }
+    replaced.exists = true;
+    replaced.device = GetFileType(file) != FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION information;
+    replaced.attributes = GetFileInformationByHandle(file, &information) ? information.dwFileAttributes
+                                                                         : GetFileAttributesW(full_path.c_str());
+    if (!replaced.device) {
+        replaced.final_path = final_path_of(file, full_path);
+        replaced.security = FileSecurity::of(file);
+    }
+    CloseHandle(file);
+    return replaced;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::wstring_view target) : m_sTarget(full_path_of(target)) {
+AtomicFile::DiskCalls AtomicFile::DiskCalls::platform() {
+    return {
+        [](HANDLE file, const void* data, DWORD size, DWORD* written) {
+            return WriteFile(file, data, size, written, nullptr);
+        },
+        [](HANDLE file) { return FlushFileBuffers(file); },
+        [](const wchar_t* from, const wchar_t* to) {
+            return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        },
+    };
+}
+
+AtomicFile::AtomicFile(std::wstring_view target, DiskCalls calls)
+    : m_oCalls(std::move(calls)), m_sTarget(full_path_of(target)) {
     if (target.empty()) fail_with_system_error(ERROR_INVALID_NAME);
-    const DWORD attributes = GetFileAttributesW(m_sTarget.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a folder");
+    Replaced replaced = inspect(m_sTarget);
+    // A device takes what is written to it as it comes: it can be neither replaced whole nor
+    // left as it was.
+    if (replaced.device) fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a device, not a file");
+    if (replaced.exists) {
+        if (replaced.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"it is a folder");
+        }
         // The platform may let a privileged process replace a read-only file; its owner marked
         // it so that nothing would.
-        if (attributes & FILE_ATTRIBUTE_READONLY) {
+        if (replaced.attributes & FILE_ATTRIBUTE_READONLY) {
             fail(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"the file is read-only");
         }
     }
-    create_beside_target(attributes);
+    m_sFinal = std::move(replaced.final_path);
+    create_beside(m_sFinal, replaced.exists, replaced.attributes, replaced.security);
 }
 
-// The new file must be in the target's folder: a rename across volumes would be a copy. It is
-// created with the attributes it keeps of the target (none of a target that does not exist yet)
-// and opened once: a name that is taken makes it try another, never open what is there.
-void AtomicFile::create_beside_target(DWORD target_attributes) {
-    const bool replaces = target_attributes != INVALID_FILE_ATTRIBUTES;
-    const DWORD kept = replaces ? target_attributes & kKeptAttributes : 0;
-    const std::wstring folder = folder_of(m_sTarget);
+// The new file must be in the folder of the file it replaces: a rename across volumes would be
+// a copy. It is created with the attributes it keeps of that file (none of a target that does
+// not exist yet) and, where the replaced file's security is its own rather than what the folder
+// gives every new file, with that security: so nothing is written to it that others could read
+// while the old file kept it from them.
+void AtomicFile::create_beside(const std::wstring& path, bool replaces, DWORD attributes,
+                               const FileSecurity& security) {
+    const DWORD kept = replaces ? attributes & kKeptAttributes : 0;
+    const std::wstring folder = folder_of(path);
+    DWORD error = create_new_file(folder, kept, nullptr);
+    // A file that may be written in a folder that may not: writing it in place could leave it
+    // torn, so the save is refused with the reason.
+    if (error == ERROR_ACCESS_DENIED && replaces) {
+        fail(HRESULT_FROM_WIN32(error), L"the folder is not writable, and a safe save needs to create a file beside it");
+    }
+    if (error != ERROR_SUCCESS) fail_with_system_error(error);
+    if (!security || FileSecurity::of(m_hFile).grants_as(security)) return;
+
+    discard();
+    error = create_new_file(folder, kept, security.descriptor());
+    // Only a privileged process may name another owner: the saver then owns the new file, and
+    // the access control list is kept.
+    if (error == ERROR_INVALID_OWNER) {
+        SECURITY_DESCRIPTOR access = security.access_only();
+        error = create_new_file(folder, kept, &access);
+    }
+    if (error != ERROR_SUCCESS) fail_with_system_error(error);
+}
+
+// Opens a new file under a name of its own, never what is there: a name that is taken makes it
+// try another. Answers the system's error, or ERROR_SUCCESS.
+DWORD AtomicFile::create_new_file(const std::wstring& folder, DWORD attributes, PSECURITY_DESCRIPTOR security) {
+    SECURITY_ATTRIBUTES given = {sizeof given, security, FALSE};
     for (unsigned attempt = 0;; ++attempt) {
         std::wstring name = temporary_name(folder, attempt);
-        m_hFile = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
+        // Shared for deletion only: the rename opens it by name to move it.
+        m_hFile = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL, FILE_SHARE_DELETE,
+                               security ? &given : nullptr, CREATE_NEW, attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
                                nullptr);
         if (m_hFile != INVALID_HANDLE_VALUE) {
             m_sTemporary = std::move(name);
-            break;
+            // A process killed between the creation and this mark leaves an empty file; once it
+            // is set, the file goes with its handle however the process ends.
+            m_bDeletedOnClose = mark_for_deletion(true);
+            return ERROR_SUCCESS;
         }
         const DWORD error = GetLastError();
         const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-        if (!taken || attempt + 1 == kNameAttempts) fail_with_system_error(error);
+        if (!taken || attempt + 1 == kNameAttempts) return error;
     }
 }
 
-AtomicFile::~AtomicFile() {
-    close();
-    if (!m_bCommitted && !m_sTemporary.empty()) DeleteFileW(m_sTemporary.c_str());
+bool AtomicFile::mark_for_deletion(bool deleted) noexcept {
+    FILE_DISPOSITION_INFO disposition = {static_cast<BOOLEAN>(deleted)};
+    return SetFileInformationByHandle(m_hFile, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-void AtomicFile::close() {
+// Closes the new file and makes sure it is gone. Where the system cannot mark it for deletion,
+// it is deleted by name, which is still this object's: no other save takes a name that exists.
+void AtomicFile::discard() noexcept {
     if (m_hFile == INVALID_HANDLE_VALUE) return;
-    CloseHandle(m_hFile);
-    m_hFile = INVALID_HANDLE_VALUE;
+    if (!m_bDeletedOnClose) m_bDeletedOnClose = mark_for_deletion(true);
+    CloseHandle(std::exchange(m_hFile, INVALID_HANDLE_VALUE));
+    if (!m_bDeletedOnClose) DeleteFileW(m_sTemporary.c_str());
+    m_bDeletedOnClose = false;
+    m_sTemporary.clear();
+}
+
+AtomicFile::~AtomicFile() {
+    if (!m_bCommitted) discard();
 }
 
 void AtomicFile::write(const void* data, size_t size) {
@@ -139,7 +259,7 @@ void AtomicFile::write_out(const char* next, size_t size) {
     while (size > 0) {
         const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(m_hFile, next, chunk, &written, nullptr)) fail_with_system_error(GetLastError());
+        if (!m_oCalls.write(m_hFile, next, chunk, &written)) fail_with_system_error(GetLastError());
         if (written == 0) fail_with_system_error(ERROR_WRITE_FAULT);
         next += written;
         size -= written;
@@ -148,24 +268,46 @@ void AtomicFile::write_out(const char* next, size_t size) {
 }
 
 void AtomicFile::finish() {
-    if (m_hFile == INVALID_HANDLE_VALUE) return;
+    if (m_bFinished) return;
     write_pending();
     m_sPending = std::string();
-    if (!FlushFileBuffers(m_hFile)) fail_with_system_error(GetLastError());
-    const HANDLE handle = std::exchange(m_hFile, INVALID_HANDLE_VALUE);
-    if (!CloseHandle(handle)) fail_with_system_error(GetLastError());
+    if (!m_oCalls.flush(m_hFile)) fail_with_system_error(GetLastError());
+    m_bFinished = true;
+}
+
+size_t AtomicFile::read(unsigned long long offset, void* buffer, size_t size) const {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD read = 0;
+    if (!ReadFile(m_hFile, buffer, chunk, &read, &at)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        fail_with_system_error(error);
+    }
+    return read;
 }
 
 void AtomicFile::commit() {
     finish();
 
+    // The mark comes off only now that the file is complete: a process killed in the moment
+    // between this and the rename is the one case that leaves the new file behind.
+    if (m_bDeletedOnClose) {
+        if (!mark_for_deletion(false)) fail_with_system_error(GetLastError());
+        m_bDeletedOnClose = false;
+    }
     // One rename over the target, which the file system does at once. (ReplaceFileW would keep
     // more of the old file's metadata, but on this platform it moves the old file away before it
     // moves the new one in: a moment with no file at all.)
-    if (!MoveFileExW(m_sTemporary.c_str(), m_sTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fail_with_system_error(GetLastError());
+    if (!m_oCalls.replace(m_sTemporary.c_str(), m_sFinal.c_str())) {
+        const DWORD error = GetLastError();
+        m_bDeletedOnClose = mark_for_deletion(true);
+        fail_with_system_error(error);
     }
     m_bCommitted = true;
+    CloseHandle(std::exchange(m_hFile, INVALID_HANDLE_VALUE));
 }
 
 void AtomicFile::fail(HRESULT hr, std::wstring_view reason) const {

@@ -2,11 +2,20 @@
 // A file written so that its target is either left exactly as it was or replaced whole: the
 // content goes to a new file in the target's folder, and only once every byte of it is written
 // and flushed to disk does one rename put it in the target's place. A failure at any step raises
-// an error that names the path and the system's reason, and removes the new file.
+// an error that names the path and the system's reason, and the new file goes.
+//
+// The target is the file a path finally leads to: a save through a symbolic link replaces the
+// file the link names, and the link stays. The new file is given the replaced file's security
+// (owner where the process may assign it, access control list) and attributes before anything is
+// written to it. Until the rename it is marked for deletion, so that the system removes it when
+// its handle closes, also when the process is killed midway.
+
+#include "dom/file_security.h"
 
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +23,19 @@ namespace orvane::dom {
 
 class AtomicFile {
 public:
-    // Creates the new file beside `target`. A target that is read-only or a folder is refused
-    // before anything is written.
-    explicit AtomicFile(std::wstring_view target);
+    // The system calls through which the new file's bytes reach the disk and the file takes the
+    // target's place. A test puts calls of its own here to make a step fail or to see their order.
+    struct DiskCalls {
+        std::function<BOOL(HANDLE file, const void* data, DWORD size, DWORD* written)> write;
+        std::function<BOOL(HANDLE file)> flush;
+        std::function<BOOL(const wchar_t* from, const wchar_t* to)> replace;
+
+        static DiskCalls platform();
+    };
+
+    // Creates the new file beside the target. A target that is read-only, a folder or a device
+    // is refused before anything is written, and so is a folder where no new file may be made.
+    explicit AtomicFile(std::wstring_view target, DiskCalls calls = DiskCalls::platform());
     ~AtomicFile();
 
     AtomicFile(const AtomicFile&) = delete;
@@ -26,17 +45,20 @@ public:
     // file system is costly.
     void write(const void* data, size_t size);
 
-    // Writes out what is collected, flushes the new file and closes it: it may then be read.
+    // Writes out what is collected and flushes the new file; it may then be read back.
     void finish();
+
+    // Reads the finished new file from `offset`; answers how many bytes were read (0 at its end).
+    size_t read(unsigned long long offset, void* buffer, size_t size) const;
 
     // Finishes the new file if that is not done yet and puts it in the target's place; after
     // this the object is done.
     void commit();
 
-    // The new file, and how many bytes were written to it.
-    const std::wstring& written_file() const noexcept { return m_sTemporary; }
+    // How many bytes were written to the new file.
     size_t size() const noexcept { return m_nSize; }
 
+    // The target as the caller named it (in full), which errors name.
     const std::wstring& target() const noexcept { return m_sTarget; }
 
     // An error about this file that has no system error code behind it.
@@ -44,16 +66,24 @@ public:
 
 private:
     [[noreturn]] void fail_with_system_error(DWORD error) const;
-    void create_beside_target(DWORD attributes);
+    void create_beside(const std::wstring& path, bool replaces, DWORD attributes, const FileSecurity& security);
+    DWORD create_new_file(const std::wstring& folder, DWORD attributes, PSECURITY_DESCRIPTOR security);
+    bool mark_for_deletion(bool deleted) noexcept;
+    void discard() noexcept;
     void write_pending();
     void write_out(const char* data, size_t size);
-    void close();
 
+    DiskCalls m_oCalls;
     std::wstring m_sTarget;
+    // The file the target path leads to, which the new file replaces.
+    std::wstring m_sFinal;
     std::wstring m_sTemporary;
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     std::string m_sPending;
     size_t m_nSize = 0;
+    // Whether the system deletes the new file when its handle closes.
+    bool m_bDeletedOnClose = false;
+    bool m_bFinished = false;
     bool m_bCommitted = false;
 };
 

@@ -21,6 +21,14 @@ Variant string_variant(BSTR text) { return Variant::of_bstr(text); }
 
 Variant node_variant(const Node& node) { return Variant::of_object(node.get()); }
 
+// A variant that hands the DOM a stream, to save into or load from.
+Variant stream_variant(IStream* stream) {
+    Variant variant;
+    V_VT(variant.raw()) = VT_UNKNOWN;
+    V_UNKNOWN(variant.raw()) = com_ptr<IUnknown>(static_cast<IUnknown*>(stream)).detach();
+    return variant;
+}
+
 // The object a DOM call is made on. A call on no object at all, such as a view that was never
 // bound, is the automation "object not set" error rather than a crash.
 template <typename T>
@@ -85,10 +93,12 @@ bool load_xml(const Document& document, BSTR xml) {
 }
 
 HRESULT write_to(const Document& document, IStream* stream) {
-    Variant target;
-    V_VT(target.raw()) = VT_UNKNOWN;
-    V_UNKNOWN(target.raw()) = com_ptr<IUnknown>(static_cast<IUnknown*>(stream)).detach();
-    return on(document)->save(target.get());
+    return on(document)->save(stream_variant(stream).get());
+}
+
+bool read_from(const Document& document, IStream* stream) {
+    const Variant source = stream_variant(stream);
+    return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(source.get(), out); }) != VARIANT_FALSE;
 }
 
 Element create_element(const Node& parent, BSTR name) {

@@ -52,6 +52,9 @@ bool load_xml(const Document& document, BSTR xml);
 // Writes the document into a stream and answers the DOM's status as it is: the save judges it
 // together with what the stream saw.
 HRESULT write_to(const Document& document, IStream* stream);
+// Loads the document from a stream. Where a file that does not parse loads false, a stream that
+// does not raises the DOM's error.
+bool read_from(const Document& document, IStream* stream);
 
 // Names, prefixes and text below are "checked" by the rules of dom/name_policy.h.
 

@@ -23,6 +23,22 @@ ULONG FileStream::Release() {
     return left;
 }
 
+HRESULT FileStream::Read(void* data, ULONG size, ULONG* read) {
+    if (read) *read = 0;
+    if (m_bFailed) return STG_E_READFAULT;
+    if (!data && size) return STG_E_INVALIDPOINTER;
+    try {
+        const size_t got = m_oFile.read(m_nRead, data, size);
+        m_nRead += got;
+        if (read) *read = static_cast<ULONG>(got);
+    } catch (...) {
+        m_bFailed = true;
+        m_eFailure = std::current_exception();
+        return STG_E_READFAULT;
+    }
+    return S_OK;
+}
+
 HRESULT FileStream::Write(const void* data, ULONG size, ULONG* written) {
     if (written) *written = 0;
     // After one failure nothing more is written: the file is incomplete whatever follows.

@@ -1,6 +1,7 @@
 #pragma once
 // The stream the DOM saves a document into: each write goes to an AtomicFile. The DOM sees only
-// that a write failed; the stream keeps the error that said why, for the caller to raise.
+// that a write failed; the stream keeps the error that said why, for the caller to raise. A
+// finished file is read back through a stream of its own, from its start.
 
 #include "dom/atomic_file.h"
 #include "runtime/com_ptr.h"
@@ -25,8 +26,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
     ULONG STDMETHODCALLTYPE Release() override;
 
-    // ISequentialStream: only writing is offered.
-    HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    // ISequentialStream
+    HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* read) override;
     HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* written) override;
 
     // IStream
@@ -47,6 +48,7 @@ private:
     ~FileStream() = default;
 
     AtomicFile& m_oFile;
+    unsigned long long m_nRead = 0;
     bool m_bFailed = false;
     std::exception_ptr m_eFailure;
     std::atomic<ULONG> m_nReferences{1};

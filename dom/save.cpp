@@ -23,12 +23,15 @@ void save(const Document& document, BSTR destination) {
     file.finish();
     // The platform's parser reads at most about 10 MB ahead, and very long property values can
     // reach that: the DOM then writes a document that does not load. A file large enough for that
-    // is read back before it takes the target's place.
+    // is read back before it takes the target's place, through the new file's own handle (until
+    // the rename no one else may open it).
     if (file.size() > kLargestSurelyLoadableFile) {
         const Document reader = new_document();
-        if (!load(reader, Bstr(file.written_file()).get())) {
-            file.fail(E_FAIL, L"the document would not load back (property values of several megabytes)");
-        }
+        const com_ptr<FileStream> contents = FileStream::onto(file);
+        bool loaded = false;
+        suppress([&] { loaded = read_from(reader, contents.get()); });
+        contents->rethrow_failure();
+        if (!loaded) file.fail(E_FAIL, L"the document would not load back (property values of several megabytes)");
     }
     file.commit();
 }

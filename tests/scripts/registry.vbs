@@ -124,6 +124,15 @@ Sub RefusedSavesRaiseAnErrorNamingTheFile()
     file.Close
     fso.GetFile(path).Attributes = 0
     fso.DeleteFile path
+
+    ' A device takes what is written to it as it comes: it can be neither replaced whole nor left
+    ' as it was. A name of one in a folder is the device too.
+    Dim device
+    For Each device In Array("NUL", "CON", "nul.xml")
+        registry.Save device
+        CheckError -2147024891, "Cannot save ""\\.\" & Split(device, ".")(0) & """: it is a device, not a file", _
+                   "Save to the device " & device
+    Next
     CheckEqual "new", registry.Root.Name, "the document is unchanged"
 End Sub
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
@@ -276,6 +279,11 @@ TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
              return f.file(L"settings.xml");
          }},
         {"empty path", HRESULT_FROM_WIN32(ERROR_INVALID_NAME), [](const Folder&) { return std::wstring(); }},
+        // Devices take what is written as it comes; "CON" cannot even be opened without a console.
+        {"the device NUL", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), [](const Folder&) { return std::wstring(L"NUL"); }},
+        {"the device CON", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), [](const Folder&) { return std::wstring(L"CON"); }},
+        {"a device name in a folder", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+         [](const Folder& f) { return f.file(L"nul.xml"); }},
     };
     for (const auto& c : cases) {
         Folder folder;
@@ -286,6 +294,10 @@ TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
         const testing::Outcome failure = save_outcome(registry, target);
         EXPECT_EQ(failure.status, c.status) << c.what;
         expect_names_path_and_reason(failure, target, c.what);
+        if (std::string(c.what).find("device") != std::string::npos) {
+            EXPECT_NE(failure.description.find(L": it is a device, not a file"), std::wstring::npos)
+                << c.what << ": " << narrow(failure.description);
+        }
         EXPECT_EQ(bytes_of(target), old) << c.what;
         EXPECT_EQ(files_in(folder.path()), before) << c.what;
         RemoveDirectoryW(target.c_str());
@@ -395,9 +407,180 @@ TEST(Save, AKilledSaveLeavesTheOldOrTheNewFile) {
         old_seen += is_old;
         com_ptr<COrvane> reader = make<COrvane>();
         EXPECT_TRUE(reader->Load(Bstr(target).get())) << "killed after " << delay << " ms";
+        // The system removes the killed save's new file with the process's handles.
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"})
+            << "killed after " << delay << " ms, a file was left beside the target";
     }
     // Some kills landed while the new file was being written.
     EXPECT_GT(old_seen, 0);
+}
+
+// The owner and access control list of a file, as the system reports them.
+std::wstring security_of(const std::wstring& path) {
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, parts, nullptr, nullptr, nullptr, nullptr, &descriptor)) {
+        return L"<unreadable>";
+    }
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, parts, &text, nullptr);
+    std::wstring security = text ? text : L"<none>";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return security;
+}
+
+std::wstring current_user_sid() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    char buffer[256];
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    wchar_t* text = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
+    std::wstring sid = text ? text : L"";
+    LocalFree(text);
+    return sid;
+}
+
+// A file created with the security that `sddl` describes (empty: what the folder gives).
+void write_with_security(const std::wstring& path, const std::string& bytes, const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!sddl.empty()) {
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                         nullptr));
+    }
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, descriptor ? &attributes : nullptr, CREATE_ALWAYS,
+                                    0, nullptr);
+    LocalFree(descriptor);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+}
+
+// The file that takes the target's place is given the target's own security before anything is
+// written to it: a file only its owner may read stays so, and one with the folder's default
+// security keeps that default.
+TEST(Save, TheNewFileHasTheReplacedFilesSecurity) {
+    const std::wstring user = current_user_sid();
+    const struct {
+        const char* what;
+        std::wstring sddl;
+    } cases[] = {
+        {"the folder's default", L""},
+        {"only the owner", L"D:P(A;;FRFW;;;" + user + L")"},
+        {"the owner, everyone reads", L"D:P(A;;FRFW;;;" + user + L")(A;;FR;;;WD)"},
+    };
+    for (const auto& c : cases) {
+        Folder folder;
+        const std::wstring target = folder.file(L"settings.xml");
+        write_with_security(target, kOldFile, c.sddl);
+        const std::wstring before = security_of(target);
+        registry_of(L"<Root new='1'/>")->Save(Bstr(target).get());
+        EXPECT_EQ(bytes_of(target), "<Root new=\"1\"/>\n") << c.what;
+        EXPECT_EQ(narrow(security_of(target)), narrow(before)) << c.what;
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"}) << c.what;
+    }
+}
+
+// What the seam of AtomicFile records: the steps in the order the file took them.
+struct RecordedDisk {
+    std::vector<std::string> steps;
+    // The write that fails (counted from 1), and with which error; 0: none fails.
+    int failing_write = 0;
+    DWORD write_error = ERROR_DISK_FULL;
+    bool flush_fails = false;
+    bool replace_fails = false;
+
+    dom::AtomicFile::DiskCalls calls() {
+        const dom::AtomicFile::DiskCalls platform = dom::AtomicFile::DiskCalls::platform();
+        return {
+            [this, platform](HANDLE file, const void* data, DWORD size, DWORD* written) {
+                steps.push_back("write");
+                if (static_cast<int>(steps.size()) == failing_write) {
+                    *written = 0;
+                    SetLastError(write_error);
+                    return FALSE;
+                }
+                return platform.write(file, data, size, written);
+            },
+            [this, platform](HANDLE file) {
+                steps.push_back("flush");
+                if (flush_fails) {
+                    SetLastError(ERROR_IO_DEVICE);
+                    return FALSE;
+                }
+                return platform.flush(file);
+            },
+            [this, platform](const wchar_t* from, const wchar_t* to) {
+                steps.push_back("replace");
+                if (replace_fails) {
+                    SetLastError(ERROR_SHARING_VIOLATION);
+                    return FALSE;
+                }
+                return platform.replace(from, to);
+            },
+        };
+    }
+};
+
+// A save of several pieces, through a seam that makes one step fail: the old file stays byte for
+// byte, no other file is left, and the error names the file and the system's reason. A full disk
+// is the usual case: no file system need be filled for it.
+TEST(AtomicFile, AStepThatFailsLeavesTheOldFileAndNoOther) {
+    const struct {
+        const char* what;
+        int failing_write;
+        bool flush_fails;
+        bool replace_fails;
+        HRESULT status;
+    } cases[] = {
+        {"the first write, disk full", 1, false, false, HRESULT_FROM_WIN32(ERROR_DISK_FULL)},
+        {"the third write, disk full", 3, false, false, HRESULT_FROM_WIN32(ERROR_DISK_FULL)},
+        {"the flush", 0, true, false, HRESULT_FROM_WIN32(ERROR_IO_DEVICE)},
+        {"the rename", 0, false, true, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)},
+    };
+    const std::string piece(600000, 'x');
+    for (const auto& c : cases) {
+        Folder folder;
+        const std::wstring target = folder.file(L"settings.xml");
+        write_bytes(target, kOldFile);
+        RecordedDisk disk;
+        disk.failing_write = c.failing_write;
+        disk.flush_fails = c.flush_fails;
+        disk.replace_fails = c.replace_fails;
+        const testing::Outcome failure = testing::through_interface([&] {
+            return guarded(IID_NULL, [&] {
+                dom::AtomicFile file(target, disk.calls());
+                for (int i = 0; i < 6; ++i) file.write(piece.data(), piece.size());
+                file.commit();
+            });
+        });
+        EXPECT_EQ(failure.status, c.status) << c.what;
+        expect_names_path_and_reason(failure, target, c.what);
+        EXPECT_EQ(bytes_of(target), kOldFile) << c.what;
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"}) << c.what;
+    }
+}
+
+// Every byte is written and flushed to the disk before the rename puts the file in the target's
+// place: a crash after the rename finds the whole new file.
+TEST(AtomicFile, FlushesBeforeItRenames) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    write_bytes(target, kOldFile);
+    RecordedDisk disk;
+    const std::string piece(700000, 'y');
+    {
+        dom::AtomicFile file(target, disk.calls());
+        for (int i = 0; i < 3; ++i) file.write(piece.data(), piece.size());
+        file.commit();
+    }
+    EXPECT_EQ(disk.steps, (std::vector<std::string>{"write", "write", "write", "flush", "replace"}));
+    EXPECT_EQ(bytes_of(target), piece + piece + piece);
 }
 
 // Run by with-small-disk, which mounts a small file system and names its folder.

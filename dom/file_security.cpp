@@ -1,0 +1,73 @@
+#include "dom/file_security.h"
+
+#include <aclapi.h>
+
+#include <cstring>
+
+namespace orvane::dom {
+
+namespace {
+
+bool same_sid(PSID first, PSID second) noexcept {
+    if (!first || !second) return first == second;
+    return EqualSid(first, second) != FALSE;
+}
+
+bool same_entries(PACL first, PACL second) noexcept {
+    if (!first || !second) return first == second;
+    if (first->AceCount != second->AceCount) return false;
+    for (WORD i = 0; i < first->AceCount; ++i) {
+        void* one = nullptr;
+        void* other = nullptr;
+        if (!GetAce(first, i, &one) || !GetAce(second, i, &other)) return false;
+        const WORD size = static_cast<const ACE_HEADER*>(one)->AceSize;
+        if (size != static_cast<const ACE_HEADER*>(other)->AceSize || std::memcmp(one, other, size) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FileSecurity FileSecurity::of(HANDLE file) {
+    FileSecurity security;
+    PSID group = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                        &security.m_pOwner, &group, &security.m_pAccess, nullptr,
+                        &security.m_hDescriptor) != ERROR_SUCCESS) {
+        return FileSecurity();
+    }
+    return security;
+}
+
+FileSecurity::~FileSecurity() {
+    if (m_hDescriptor) LocalFree(m_hDescriptor);
+}
+
+FileSecurity& FileSecurity::operator=(FileSecurity&& other) noexcept {
+    if (this != &other) {
+        if (m_hDescriptor) LocalFree(m_hDescriptor);
+        m_hDescriptor = std::exchange(other.m_hDescriptor, nullptr);
+        m_pOwner = std::exchange(other.m_pOwner, nullptr);
+        m_pAccess = std::exchange(other.m_pAccess, nullptr);
+    }
+    return *this;
+}
+
+bool FileSecurity::grants_as(const FileSecurity& other) const noexcept {
+    return same_sid(m_pOwner, other.m_pOwner) && same_entries(m_pAccess, other.m_pAccess);
+}
+
+SECURITY_DESCRIPTOR FileSecurity::access_only() const noexcept {
+    SECURITY_DESCRIPTOR access;
+    InitializeSecurityDescriptor(&access, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&access, TRUE, m_pAccess, FALSE);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(m_hDescriptor, &control, &revision) && (control & SE_DACL_PROTECTED)) {
+        SetSecurityDescriptorControl(&access, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+    return access;
+}
+
+}  // namespace orvane::dom
