@@ -127,12 +127,12 @@ Sub RefusedSavesRaiseAnErrorNamingTheFile()
 
     ' A device takes what is written to it as it comes: it can be neither replaced whole nor left
     ' as it was. A name of one in a folder is the device too.
-    Dim device
-    For Each device In Array("NUL", "CON", "nul.xml")
-        registry.Save device
-        CheckError -2147024891, "Cannot save ""\\.\" & Split(device, ".")(0) & """: it is a device, not a file", _
-                   "Save to the device " & device
-    Next
+    registry.Save "NUL"
+    CheckError -2147024891, "Cannot save ""\\.\NUL"": it is a device, not a file", "Save to NUL"
+    registry.Save "CON"
+    CheckError -2147024891, "Cannot save ""\\.\CON"": it is a device, not a file", "Save to CON"
+    registry.Save "nul.xml"
+    CheckError -2147024891, "Cannot save ""\\.\nul"": it is a device, not a file", "Save to nul.xml"
     CheckEqual "new", registry.Root.Name, "the document is unchanged"
 End Sub
 
