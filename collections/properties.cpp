@@ -19,7 +19,27 @@ com_ptr<CProperty> CProperties::at(long position) const {
     return property_of(m_oOwner ? dom::attribute_at(m_oAttrMap, m_oOwner, position) : dom::item(m_oAttrMap, position));
 }
 
-com_ptr<CProperty> CProperties::walked_at(long position) const { return at(position); }
+// Up to here the map's item costs less than a selection of every attribute.
+constexpr long kFirstSnapshotPosition = 64;
+
+com_ptr<CProperty> CProperties::walked_at(long position, WalkCursor& cursor) const {
+    if (cursor.snapshot && cursor.edits != dom::edit_count()) cursor.snapshot = nullptr;
+    if (!cursor.snapshot && position >= kFirstSnapshotPosition) take_snapshot(cursor);
+    if (!cursor.snapshot) return at(position);
+    return position < cursor.length ? property_of(dom::item(cursor.snapshot, position)) : nullptr;
+}
+
+void CProperties::take_snapshot(WalkCursor& cursor) const {
+    if (!m_oOwner) return;
+    dom::NodeList attributes = dom::select_nodes(m_oOwner, Bstr(L"@*").get());
+    const long length = dom::length(attributes);
+    // The selection holds the element's attributes in the map's order, but not its namespace
+    // declarations, which the map holds as well: such an element is read through the map.
+    if (length != dom::length(m_oAttrMap)) return;
+    cursor.snapshot = std::move(attributes);
+    cursor.length = length;
+    cursor.edits = dom::edit_count();
+}
 
 com_ptr<CProperty> CProperties::property_of(const dom::Node& node) {
     if (!node) return nullptr;

@@ -5,6 +5,8 @@
 #include "dom/dom.h"
 #include "interfaces/shims.h"
 
+#include <cstdint>
+
 namespace orvane {
 
 class CProperty;
@@ -26,11 +28,21 @@ public:
     void attach_owner(const dom::Node& element) { m_oOwner = element; }
     // The property at a position, or null past the end.
     com_ptr<CProperty> at(long position) const;
-    // What a walk hands out at a position, or null at its end: here the same as At.
-    com_ptr<CProperty> walked_at(long position) const;
+    // Where a walk stands. The map's item counts its way from the first attribute, and an
+    // attribute has no next sibling; so a walk that has gone far takes a snapshot of the element's
+    // attributes, a selection whose items the DOM reaches in one step, and reads it while no
+    // document has been edited since (dom/edits.h). The snapshot counts as a hold on attributes.
+    struct WalkCursor {
+        dom::Held<IXMLDOMNodeList> snapshot;
+        long length = 0;
+        std::uint64_t edits = 0;
+    };
+    // What a walk hands out at a (non-negative) position, or null at its end: the same as at.
+    com_ptr<CProperty> walked_at(long position, WalkCursor& cursor) const;
 
 private:
     static com_ptr<CProperty> property_of(const dom::Node& node);
+    void take_snapshot(WalkCursor& cursor) const;
 
     dom::AttributeMap m_oAttrMap;
     dom::Node m_oOwner;

@@ -23,9 +23,8 @@ long CPropertyGroups::Count() const { return dom::length(m_oChildren) - 1; }
 // known without counting them all: binding a group makes it the element's last child and every
 // edit inserts before it, so an element is never last, and a child that is none is the value text
 // node exactly when it has no next sibling.
-com_ptr<CPropertyGroup> CPropertyGroups::view_at(long position, bool& value_text) const {
+com_ptr<CPropertyGroup> CPropertyGroups::view_of(const dom::Node& child, bool& value_text) {
     value_text = false;
-    const dom::Node child = dom::item(m_oChildren, position);
     if (!child) return nullptr;
     if (dom::Element element = child.try_as<IXMLDOMElement>()) return CPropertyGroup::bound_to_element(std::move(element));
     value_text = !dom::next_sibling(child);
@@ -34,14 +33,20 @@ com_ptr<CPropertyGroup> CPropertyGroups::view_at(long position, bool& value_text
 
 com_ptr<CPropertyGroup> CPropertyGroups::at(long position) const {
     bool value_text = false;
-    com_ptr<CPropertyGroup> group = view_at(position, value_text);
+    com_ptr<CPropertyGroup> group = view_of(dom::item(m_oChildren, position), value_text);
     if (value_text) raise(ErrorNumber::SubscriptOutOfRange);
     return group;
 }
 
-com_ptr<CPropertyGroup> CPropertyGroups::walked_at(long position) const {
+com_ptr<CPropertyGroup> CPropertyGroups::walked_at(long position, WalkCursor& cursor) const {
+    const bool follows = cursor.child && cursor.position == position - 1 && cursor.edits == dom::edit_count();
+    dom::Node child = follows ? dom::next_sibling(cursor.child) : dom::item(m_oChildren, position);
     bool value_text = false;
-    return view_at(position, value_text);
+    com_ptr<CPropertyGroup> group = view_of(child, value_text);
+    // Taken after the binding, which may have given the child a value text node: that edit is
+    // inside the child and moves none of its siblings.
+    if (group) cursor = {std::move(child), position, dom::edit_count()};
+    return group;
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::Item(const VARIANT& index) const {

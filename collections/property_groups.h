@@ -5,6 +5,8 @@
 #include "dom/dom.h"
 #include "interfaces/shims.h"
 
+#include <cstdint>
+
 namespace orvane {
 
 class CPropertyGroup;
@@ -24,15 +26,24 @@ public:
     // The sub-group at a position, or null past the end; the value text node's position is out
     // of range.
     com_ptr<CPropertyGroup> at(long position) const;
-    // What a walk hands out at a position, or null at its end: the value text node's position
-    // ends it.
-    com_ptr<CPropertyGroup> walked_at(long position) const;
+    // Where a walk stands: the child it handed out last, that child's position, and the count of
+    // document edits then (dom/edits.h). While no document has been edited since, the child at
+    // the next position is that child's next sibling, which the DOM reaches in one step, where
+    // the list's item counts its way from the first child.
+    struct WalkCursor {
+        dom::Node child;
+        long position = -1;
+        std::uint64_t edits = 0;
+    };
+    // What a walk hands out at a (non-negative) position, or null at its end: the value text
+    // node's position ends it. The cursor is read and moved on.
+    com_ptr<CPropertyGroup> walked_at(long position, WalkCursor& cursor) const;
 
 private:
     static com_ptr<CPropertyGroup> group_of(const dom::Node& node);
-    // The sub-group at a position, or null past the end and at the value text node's place (which
+    // The sub-group a child is, or null for none (past the end) and for the value text node (which
     // value_text then reports).
-    com_ptr<CPropertyGroup> view_at(long position, bool& value_text) const;
+    static com_ptr<CPropertyGroup> view_of(const dom::Node& child, bool& value_text);
 
     dom::Element m_oElement;
     dom::NodeList m_oChildren;  // the element's live list of children

@@ -1,8 +1,10 @@
 #pragma once
-// The walkers behind For Each: a walker keeps only a position into one collection and asks the
+// The walkers behind For Each: a walker keeps a position into one collection and asks the
 // collection, on every step, for the view at the position (none at the walk's end), so that it
 // always reads the live DOM; the enumerator adapter it is connected to turns its steps into the
-// platform's standard enumerator. The two walkers differ only in the collection they hold.
+// platform's standard enumerator. The two walkers differ only in the collection they hold. A
+// cursor that the collection keeps up for the walker lets the next step reach the next element
+// without counting from the first, as long as no document has been edited in between.
 
 #include "VariantEnum.h"
 #include "collections/properties.h"
@@ -63,7 +65,7 @@ private:
     bool step(VARIANT& v) {
         const long next = checked_add(m_lPos, 1);
         com_ptr<IDispatch> view;
-        if (m_lPos >= 0) view = m_oCollection->walked_at(m_lPos);  // a negative position counts as the end
+        if (m_lPos >= 0) view = m_oCollection->walked_at(m_lPos, m_oCursor);  // a negative position counts as the end
         const bool answer = static_cast<bool>(view);
         if (answer) {
             VariantClear(&v);
@@ -77,6 +79,9 @@ private:
     com_ptr<Collection> m_oCollection;
     com_ptr<IVariantEnumerator> m_oEnum;
     long m_lPos = 0;
+    // Only a hint that makes a step cheaper: what a step hands out is what stands at the position
+    // then, whatever the cursor says.
+    typename Collection::WalkCursor m_oCursor;
 };
 
 class CPropertyWalker final : public Walker<CPropertyWalker, CProperties> {

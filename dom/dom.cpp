@@ -69,6 +69,25 @@ Result answer_of(Call&& call, std::wstring_view what = {}) {
     return result;
 }
 
+// Takes the attribute of that name out of the map (a name the caller has judged). The map's
+// removal, not the element's: the element's removeAttribute frees the node even while a view holds
+// it. The map frees it too when it is asked to hand the node back to no one, which is done only
+// while nothing of the library holds an attribute node; otherwise the removed node stays for its
+// holders until the document goes.
+bool take_out(const AttributeMap& map, BSTR name) {
+    detail::count_edit();
+    if (!attributes_held()) {
+        const HRESULT hr = on(map)->removeNamedItem(name, nullptr);
+        // The DOM refuses so a prefix that it cannot resolve, where the removal that hands the
+        // node back answers that there is no such attribute: that one is asked below.
+        if (hr != E_INVALIDARG) {
+            check_dom(hr);
+            return hr == S_OK;
+        }
+    }
+    return static_cast<bool>(answer_of<Node>([&](auto out) { return on(map)->removeNamedItem(name, out); }));
+}
+
 }  // namespace
 
 Document new_document() {
@@ -81,6 +100,7 @@ Document new_document() {
 }
 
 bool load(const Document& document, BSTR source) {
+    detail::count_edit();
     const Variant location = string_variant(source);
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(location.get(), out); }) != VARIANT_FALSE;
 }
@@ -89,6 +109,7 @@ bool load_xml(const Document& document, BSTR xml) {
     // Beyond some tens of millions of characters the platform's parser runs out of memory and then
     // crashes the process instead of failing: longer text is refused as a failed load.
     if (Bstr::view_of(xml).size() > kLongestLoadableText) return false;
+    detail::count_edit();
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
 }
 
@@ -165,14 +186,17 @@ Bstr xml(const Node& node) {
 }
 
 Node append_child(const Node& parent, const Node& child) {
+    detail::count_edit();
     return answer_of<Node>([&](auto out) { return on(parent)->appendChild(child.get(), out); });
 }
 
 Node insert_before(const Node& parent, const Node& child, const Node& reference) {
+    detail::count_edit();
     return answer_of<Node>([&](auto out) { return on(parent)->insertBefore(child.get(), node_variant(reference).get(), out); });
 }
 
 Node remove_child(const Node& parent, const Node& child) {
+    detail::count_edit();
     return answer_of<Node>([&](auto out) { return on(parent)->removeChild(child.get(), out); });
 }
 
@@ -194,6 +218,12 @@ Node select_single_node(const Node& node, BSTR pattern) {
                            L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }
 
+NodeList select_nodes(const Node& node, BSTR pattern) {
+    declare_selection_prefixes(node, Bstr::view_of(pattern));
+    return answer_of<NodeList>([&](auto out) { return on(node)->selectNodes(pattern, out); },
+                               L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
+}
+
 Variant get_attribute(const Element& element, BSTR name) {
     // The platform's DOM refuses such a name here too, but without saying why.
     require_name(name, L"attribute");
@@ -203,6 +233,7 @@ Variant get_attribute(const Element& element, BSTR name) {
 void set_attribute(const Element& element, BSTR name, BSTR value) {
     require_attribute_name(element, name);
     require_text(value);
+    detail::count_edit();
     check_dom(on(element)->setAttribute(name, string_variant(value).get()));
 }
 
@@ -219,21 +250,24 @@ Variant get_declaration(const Element& element, BSTR declaration) {
     return answer_of<Variant>([&](auto out) { return on(element)->getAttribute(declaration, out); });
 }
 
-// The map's removal, not the element's: removing an attribute through the element corrupts the
-// platform's heap while a view still holds the attribute. The removed node stays alive for the
-// views that hold it.
-Node remove_attribute(const AttributeMap& map, BSTR name) {
+bool remove_attribute(const AttributeMap& map, BSTR name) {
     if (is_namespace_declaration(Bstr::view_of(name))) {
-        if (!get_named_item(map, name)) return nullptr;
+        if (!get_named_item(map, name)) return false;
         refuse_namespace_declaration_change(Bstr::view_of(name));
     }
-    return answer_of<Node>([&](auto out) { return on(map)->removeNamedItem(name, out); });
+    return take_out(map, name);
 }
 
-void remove_attribute(const AttributeMap& map, const Attribute& attribute) {
-    const Bstr attribute_name = name(attribute);
+bool remove_attribute_at(const AttributeMap& map, const Node& element, long index) {
+    Bstr attribute_name;
+    {
+        // The node is let go before the removal, which may free it.
+        const Node attribute = attribute_at(map, element, index);
+        if (!attribute) return false;
+        attribute_name = name(attribute.as<IXMLDOMAttribute>());
+    }
     if (is_namespace_declaration(attribute_name.view())) refuse_namespace_declaration_change(attribute_name.view());
-    answer_of<Node>([&](auto out) { return on(map)->removeNamedItem(attribute_name.get(), out); });
+    return take_out(map, attribute_name.get());
 }
 
 Bstr name(const Attribute& attribute) {

@@ -8,6 +8,8 @@
 // declaration, which the DOM counts but does not hand out, is answered by a stand-in
 // (attribute_at, dom/namespaces.h). Saving to a file is dom/save.h.
 
+#include "dom/edits.h"
+#include "dom/held.h"
 #include "runtime/bstr.h"
 #include "runtime/com_ptr.h"
 #include "runtime/variant.h"
@@ -89,6 +91,9 @@ AttributeMap attributes(const Node& node);
 // The first match of a pattern evaluated from the node, or null. This changes the document's
 // selection namespaces to the prefixes the pattern uses (dom/selection_namespaces.h).
 Node select_single_node(const Node& node, BSTR pattern);
+// Every match, in document order: a list that is not live. The same change of the selection
+// namespaces.
+NodeList select_nodes(const Node& node, BSTR pattern);
 // Answers whether the DOM took the declarations.
 bool set_selection_namespaces(const Document& document, std::wstring_view declarations);
 
@@ -99,11 +104,12 @@ void set_attribute(const Element& element, BSTR name, BSTR value);  // name and 
 Attribute get_attribute_node(const Element& element, BSTR name);
 // The value of a namespace declaration ("xmlns:p") that the element carries, or a Null variant.
 Variant get_declaration(const Element& element, BSTR declaration);
-// Takes the attribute of that name out of an element's map: answers it, or null when there is
-// none. A namespace declaration is refused.
-Node remove_attribute(const AttributeMap& map, BSTR name);
-// Takes that attribute, which the map holds, out of it; the same refusal.
-void remove_attribute(const AttributeMap& map, const Attribute& attribute);
+// Takes the attribute of that name out of an element's map: answers whether there was one. A
+// namespace declaration is refused. The removed node is freed at once unless the library holds an
+// attribute node somewhere (dom/held.h); then it stays, removed, for whoever holds it.
+bool remove_attribute(const AttributeMap& map, BSTR name);
+// Takes the attribute at a position of an element's map out of it, in the same way.
+bool remove_attribute_at(const AttributeMap& map, const Node& element, long index);
 
 Bstr name(const Attribute& attribute);
 Bstr value(const Attribute& attribute);

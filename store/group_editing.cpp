@@ -24,13 +24,8 @@ com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
 void CPropertyGroup::RemoveProperty(const VARIANT& index) {
     const dom::AttributeMap map = dom::attributes(m_oNode);
     const bool removed = visit_index(
-        index,
-        [&](long position) {
-            const dom::Node attribute = dom::attribute_at(map, m_oNode, position);
-            if (attribute) dom::remove_attribute(map, attribute.as<IXMLDOMAttribute>());
-            return static_cast<bool>(attribute);
-        },
-        [&](BSTR name) { return static_cast<bool>(dom::remove_attribute(map, name)); });
+        index, [&](long position) { return dom::remove_attribute_at(map, m_oNode, position); },
+        [&](BSTR name) { return dom::remove_attribute(map, name); });
     // Nothing at that index: there is no object to remove.
     if (!removed) raise(ErrorNumber::ObjectNotSet);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // CProperty: the view onto one attribute of a group element. It holds the attribute node and
-// nothing else; every read and write goes straight to the node.
+// nothing else; every read and write goes straight to the node. Its hold is counted, so that a
+// removal of the property leaves the node alive for the view (dom/held.h).
 
 #include "dom/dom.h"
 #include "interfaces/shims.h"
@@ -22,7 +23,7 @@ public:
     void attach_attribute(const dom::Attribute& attribute) { m_oAttr = attribute; }
 
 private:
-    dom::Attribute m_oAttr;
+    dom::Held<IXMLDOMAttribute> m_oAttr;
 };
 
 }  // namespace orvane

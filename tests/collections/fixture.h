@@ -42,10 +42,9 @@ inline Bstr name_of(_CPropertyGroup* group) {
     return name;
 }
 
-// Takes an attribute out of its element through the element's attribute map.
+// Takes an attribute out of its element through the adapter, without the object model.
 inline void remove_attribute(const com_ptr<CPropertyGroup>& group, const wchar_t* name) {
-    dom::Node removed;
-    check(dom::attributes(group->node())->removeNamedItem(Bstr(name).get(), removed.put()));
+    dom::remove_attribute(dom::attributes(group->node()), Bstr(name).get());
 }
 
 inline std::wstring names(const dom::NodeList& list) {

@@ -214,6 +214,111 @@ TEST(Walker, StepsReadTheLiveDocument) {
     EXPECT_EQ(steps(groups, 5), L"y z w v - ");
 }
 
+// What stands at a position of the element's live list or map at this moment, spelled as steps()
+// spells it: the name of a sub-group or property, "-" past the end and at the value text node.
+std::wstring standing_at(const com_ptr<CPropertyGroup>& group, bool properties, long position) {
+    if (properties) {
+        const dom::Node attribute = dom::item(dom::attributes(group->node()), position);
+        return attribute ? std::wstring(dom::node_name(attribute).view()) + L" " : L"- ";
+    }
+    const dom::Node child = dom::item(dom::child_nodes(group->node()), position);
+    if (!child || (dom::node_type(child) != NODE_ELEMENT && !dom::next_sibling(child))) return L"- ";
+    return std::wstring(dom::node_name(child).view()) + L" ";
+}
+
+std::wstring many(const wchar_t* kind, int count) {
+    std::wstring xml;
+    for (int i = 0; i < count; ++i) {
+        xml += kind[0] == L'a' ? L" a" + std::to_wstring(i) + L"='v'" : L"<g" + std::to_wstring(i) + L">x</g" + std::to_wstring(i) + L">";
+    }
+    return xml;
+}
+
+// A walker keeps a cursor that lets a step reach the next element without counting from the
+// first; whatever is edited between two steps, every step still hands out what stands at its
+// position at that moment. Positions past 64 are where the property walker reads a snapshot.
+TEST(Walker, EveryStepHandsOutWhatStandsAtThePositionWhateverWasEditedBefore) {
+    // Each edit is given the document, whether properties are walked, and the name last handed out.
+    using Edit = void (*)(Loaded&, bool properties, const std::wstring& last);
+    const struct {
+        const char* what;
+        Edit edit;
+    } edits[] = {
+        {"nothing", [](Loaded&, bool, const std::wstring&) {}},
+        {"the element just handed out removed", [](Loaded& doc, bool properties, const std::wstring& last) {
+             if (properties) doc.root->RemoveProperty(string_variant(last.c_str()).get());
+             else doc.root->RemovePropertyGroup(string_variant(last.c_str()).get());
+         }},
+        {"the first element removed", [](Loaded& doc, bool properties, const std::wstring&) {
+             if (properties) doc.root->RemoveProperty(long_variant(0).get());
+             else doc.root->RemovePropertyGroup(long_variant(0).get());
+         }},
+        {"an element added", [](Loaded& doc, bool properties, const std::wstring& last) {
+             if (properties) doc.root->AddProperty(Bstr(L"added" + last).get(), nullptr);
+             else doc.root->AddPropertyGroup(Bstr(L"added" + last).get(), nullptr);
+         }},
+        {"the group copied into itself", [](Loaded& doc, bool, const std::wstring&) { doc.root->AddPropertyGroupObj(doc.root.get()); }},
+        {"a path created", [](Loaded& doc, bool, const std::wstring& last) { doc.root->SubPropGroup(Bstr(L"made" + last + L"/deeper").get(), true); }},
+        {"a sub-group edited inside", [](Loaded& doc, bool, const std::wstring& last) {
+             doc.root->PropertyGroups()->at(1)->AddPropertyGroup(Bstr(L"inner" + last).get(), nullptr);
+             doc.root->PropertyGroups()->at(2)->AddProperty(Bstr(L"inner" + last).get(), nullptr);
+         }},
+        {"the registry loaded anew", [](Loaded& doc, bool, const std::wstring&) { doc.registry->LoadXML(Bstr(L"<Other a0='1'><g0/>v</Other>").get()); }},
+        {"another document edited", [](Loaded&, bool, const std::wstring&) { load(L"<R><x/>v</R>").root->RemovePropertyGroup(long_variant(0).get()); }},
+    };
+    const std::wstring xml = L"<Root" + many(L"a", 70) + L">" + many(L"g", 70) + L"v</Root>";
+    for (bool properties : {false, true}) {
+        for (const auto& e : edits) {
+            for (long from : {3L, 66L}) {
+                SCOPED_TRACE(std::string(properties ? "properties, " : "groups, ") + e.what + ", from " + std::to_string(from));
+                Loaded doc = load(xml.c_str());
+                com_ptr<CPropertyGroup> group = doc.root;
+                com_ptr<IVariantWalker> walker = properties ? property_walker(doc) : group_walker(doc);
+                ASSERT_EQ(skip(walker, from), S_OK);
+                std::wstring last = steps(walker, 1);
+                ASSERT_EQ(last, standing_at(group, properties, from));
+                for (long next = from + 1; next < from + 4; ++next) {
+                    if (last != L"- ") e.edit(doc, properties, last.substr(0, last.size() - 1));
+                    const std::wstring expected = standing_at(group, properties, next);
+                    last = steps(walker, 1);
+                    ASSERT_EQ(last, expected) << "at position " << next;
+                }
+                // Moving the position by hand, back and forth, and to the start (by 0: Reset).
+                long position = from + 4;
+                for (LONG by : {-3L, 2L, 0L}) {
+                    if (by) ASSERT_EQ(skip(walker, by), S_OK); else walker->Reset();
+                    position = by ? position + by : 0;
+                    for (int i = 0; i < 2; ++i, ++position) {
+                        EXPECT_EQ(steps(walker, 1), standing_at(group, properties, position)) << "at position " << position;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A long walk that removes every property it is handed, letting go of each view first, reads a
+// snapshot; the removals, which free what they remove while nothing holds a property, must leave
+// the snapshot alone, and it must not be read once they have changed the element.
+TEST(Walker, ALongPropertyWalkThatRemovesWhatItIsHandedPassesOverEveryOther) {
+    Loaded doc = load((L"<Root" + many(L"a", 200) + L"/>").c_str());
+    com_ptr<IVariantWalker> walker = property_walker(doc);
+    ASSERT_EQ(skip(walker, 64), S_OK);
+    std::wstring removed;
+    for (;;) {
+        std::wstring step = steps(walker, 1);
+        if (step == L"- ") break;
+        removed += step;
+        doc.root->RemoveProperty(string_variant(step.substr(0, step.size() - 1).c_str()).get());
+    }
+    std::wstring expected;
+    for (int i = 64; i < 200; i += 2) expected += L"a" + std::to_wstring(i) + L" ";
+    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(doc.root->Properties()->Count(), 200 - 68);
+    walker = nullptr;
+    EXPECT_FALSE(dom::attributes_held()) << "the walk's snapshot outlived it";
+}
+
 // The DllCanUnloadNow of the adapter's module: S_OK once none of its objects is alive.
 HRESULT adapter_module_idle() {
     HMODULE adapter = GetModuleHandleW(L"VariantEnum.dll");

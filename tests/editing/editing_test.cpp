@@ -145,6 +145,34 @@ TEST(RemoveProperty, AViewOfTheRemovedPropertyWorksOnTheDetachedAttribute) {
     EXPECT_EQ(saved(doc), L"<g a=\"1\">gv</g>");
 }
 
+// A removal frees the removed attribute when no view of any property is alive, and keeps it for
+// the views otherwise: views of removed and of remaining properties work after either kind, and
+// once every view is gone removals free again.
+TEST(RemoveProperty, RemovalsThatFreeAndRemovalsThatKeepLeaveEveryViewWorking) {
+    Loaded doc = load(L"<g a='1' b='2' c='3' d='4' e='5'>gv</g>");
+    ASSERT_FALSE(dom::attributes_held());
+    expect_outcome(remove_property(doc.root, Variant::of_string(L"a")), succeeded());  // frees
+    {
+        com_ptr<CProperty> c = doc.root->Properties()->Item(Variant::of_string(L"c").get());
+        com_ptr<CProperty> d = doc.root->Properties()->Item(long_variant(2).get());
+        EXPECT_TRUE(dom::attributes_held());
+        expect_outcome(remove_property(doc.root, long_variant(0)), succeeded());  // b, kept
+        expect_outcome(remove_property(doc.root, Variant::of_string(L"c")), succeeded());
+        expect_outcome(remove_property(doc.root, long_variant(0)), succeeded());  // d by position
+        EXPECT_EQ(c->Name(), L"c");
+        EXPECT_EQ(c->Value(), L"3");
+        EXPECT_EQ(d->Value(), L"4");
+        d->Value(Bstr(L"changed").get());
+        EXPECT_EQ(d->Value(), L"changed");
+        EXPECT_EQ(saved(doc), L"<g e=\"5\">gv</g>");
+    }
+    EXPECT_FALSE(dom::attributes_held()) << "a view's hold outlived it";
+    expect_outcome(add_property(doc.root, Bstr(L"c").get(), Bstr(L"again").get()), succeeded());
+    expect_outcome(remove_property(doc.root, Variant::of_string(L"e")), succeeded());  // frees
+    EXPECT_EQ(doc.root->Properties()->Item(long_variant(0).get())->Value(), L"again");
+    EXPECT_EQ(saved(doc), L"<g c=\"again\">gv</g>");
+}
+
 TEST(AddPropertyGroup, InsertsTheNewGroupLastBeforeTheValueText) {
     Loaded doc = load(L"<g><old>ov</old>gv</g>");
     com_ptr<_CPropertyGroup> created;

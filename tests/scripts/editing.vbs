@@ -78,6 +78,29 @@ Sub RemovePropertyForms()
     CheckEqual "<g c=""3"">gv</g>", SavedText(registry), "the removed property stays out"
 End Sub
 
+' A loop that removes each property it is handed holds the loop's view across the removal; the
+' removals before and after it hold none. Every view reads what it read before.
+Sub RemovingWhatForEachHandsOut()
+    Dim registry, root, p, seen, i
+    Set registry = LoadedRegistry("<g a='1' b='2' c='3' d='4' e='5' f='6'>gv</g>")
+    Set root = registry.Root
+    root.RemoveProperty "a"
+    seen = ""
+    For Each p In root.Properties
+        root.RemoveProperty p.Name
+        seen = seen & p.Name & "=" & p.Value & " "
+    Next
+    CheckEqual "b=2 d=4 f=6 ", seen, "the loop passes over the property after each one it removes"
+    CheckEqual "<g c=""3"" e=""5"">gv</g>", SavedText(registry), "left after the loop"
+    For i = 1 To 3
+        root.AddProperty "n", CStr(i)
+        root.RemoveProperty "n"
+    Next
+    root.RemoveProperty 0
+    CheckEqual "5", root.Properties(0).Value, "the property left"
+    CheckEqual "<g e=""5"">gv</g>", SavedText(registry), "left at the end"
+End Sub
+
 Sub AddPropertyGroupOrder()
     Dim registry, root, created
     Set registry = LoadedRegistry("<g><old>ov</old>gv</g>")
@@ -250,6 +273,7 @@ End Sub
 Start "AddProperty stores attributes": AddPropertyStoresAttributes: Done
 Start "AddProperty refusals": AddPropertyRefusals: Done
 Start "RemoveProperty index forms": RemovePropertyForms: Done
+Start "removing what For Each hands out": RemovingWhatForEachHandsOut: Done
 Start "AddPropertyGroup order": AddPropertyGroupOrder: Done
 Start "AddPropertyGroup refusals": AddPropertyGroupRefusals: Done
 Start "non-ASCII names read back": NonAsciiNamesReadBack: Done
