@@ -1,6 +1,7 @@
 #include "runtime/dispatch.h"
 
 #include "runtime/com_ptr.h"
+#include "runtime/errors.h"
 #include "runtime/variant.h"
 
 namespace orvane {
@@ -11,19 +12,6 @@ bool is_missing(const VARIANTARG& arg) {
     return V_VT(&arg) == VT_ERROR && V_ERROR(&arg) == DISP_E_PARAMNOTFOUND;
 }
 
-// A reference that points nowhere, directly or through the variants it refers to, as far as a
-// conversion follows them: a by-value argument is read through its reference to a variant, and
-// the platform's copy then follows that variant's reference and, once more, the one it holds.
-bool is_dangling(const VARIANTARG& arg) {
-    const VARIANTARG* at = &arg;
-    for (int level = 0; level < 3 && (V_VT(at) & VT_BYREF); ++level) {
-        if (!V_BYREF(at)) return true;
-        if (V_VT(at) != (VT_BYREF | VT_VARIANT)) return false;
-        at = V_VARIANTREF(at);
-    }
-    return false;
-}
-
 // The shape of the parameter block and every argument's references, checked before anything
 // reads them: the platform's dispatch and the members would follow a null pointer.
 HRESULT check_arguments(const DISPPARAMS& params, UINT* arg_error) {
@@ -31,7 +19,7 @@ HRESULT check_arguments(const DISPPARAMS& params, UINT* arg_error) {
     if (params.cNamedArgs > params.cArgs) return E_INVALIDARG;
     if (params.cNamedArgs > 0 && !params.rgdispidNamedArgs) return E_INVALIDARG;
     for (UINT i = 0; i < params.cArgs; ++i) {
-        if (is_dangling(params.rgvarg[i])) {
+        if (refers_to_nothing(params.rgvarg[i])) {
             if (arg_error) *arg_error = i;
             return DISP_E_TYPEMISMATCH;
         }
@@ -311,10 +299,11 @@ HRESULT invoke_corrected(const DispatchTable& calls, IUnknown* instance, DISPID 
 
 HRESULT invoke(const DispatchTable& calls, IUnknown* instance, DISPID member, WORD flags, DISPPARAMS* params,
                VARIANT* result, EXCEPINFO* exception, UINT* arg_error) noexcept {
-    HRESULT hr = E_OUTOFMEMORY;
+    HRESULT hr;
     try {
         hr = invoke_corrected(calls, instance, member, flags, params, result, exception, arg_error);
     } catch (...) {
+        hr = to_hresult(IID_IDispatch);
     }
     // A failed call hands out no result (the platform leaves a typed null in it).
     if (FAILED(hr) && result) VariantClear(result);

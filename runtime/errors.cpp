@@ -66,7 +66,7 @@ HRESULT Error::publish(REFIID iid) const noexcept {
 
 [[noreturn]] void raise_type_mismatch() { raise(ErrorNumber::TypeMismatch); }
 
-HRESULT status_of_current_exception(REFIID iid) noexcept {
+HRESULT to_hresult(REFIID iid) noexcept {
     try {
         throw;
     } catch (const Error& error) {

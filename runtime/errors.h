@@ -69,9 +69,13 @@ void suppress(Call&& call) {
     }
 }
 
-// The interface edge: runs a member's body and turns what it throws into a status.
-HRESULT status_of_current_exception(REFIID iid) noexcept;
+// The one interface edge, for use inside a catch-all: the exception being handled as the status
+// that a method of interface iid answers, with the thread's error object set for it. An Error
+// answers its own status and text; running out of memory is E_OUTOFMEMORY and anything else
+// E_UNEXPECTED, both without an error object, so that no stale text is reported with them.
+HRESULT to_hresult(REFIID iid) noexcept;
 
+// Runs a member's body and turns what it throws into a status.
 template <typename Body>
 HRESULT guarded(REFIID iid, Body&& body) noexcept {
     // An error object left on the thread belongs to an earlier call: a failure of this call that
@@ -81,7 +85,7 @@ HRESULT guarded(REFIID iid, Body&& body) noexcept {
         body();
         return S_OK;
     } catch (...) {
-        return status_of_current_exception(iid);
+        return to_hresult(iid);
     }
 }
 

@@ -19,17 +19,6 @@ bool default_value_of(IDispatch* object, Variant& out) {
     return false;
 }
 
-// A by-reference variant must refer to something: the platform reads through the reference
-// without looking. A reference to a variant is followed once, as the platform follows it.
-void require_referents(const VARIANT& value) {
-    const VARIANT* at = &value;
-    for (int level = 0; level < 2 && (V_VT(at) & VT_BYREF); ++level) {
-        if (!V_BYREF(at)) raise_null_reference();
-        if (V_VT(at) != (VT_BYREF | VT_VARIANT)) return;
-        at = V_VARIANTREF(at);
-    }
-}
-
 void convert(const VARIANT& value, VARTYPE type, Variant& out) {
     HRESULT hr = VariantChangeType(out.put(), const_cast<VARIANT*>(&value), 0, type);
     if (hr == DISP_E_OVERFLOW) raise(ErrorNumber::Overflow);
@@ -58,8 +47,19 @@ Variant Variant::of_object(IDispatch* object) {
     return v;
 }
 
+bool refers_to_nothing(const VARIANT& value) noexcept {
+    const VARIANT* at = &value;
+    for (int level = 0; level < 3 && (V_VT(at) & VT_BYREF); ++level) {
+        if (!V_BYREF(at)) return true;
+        if (V_VT(at) != (VT_BYREF | VT_VARIANT)) return false;
+        at = V_VARIANTREF(at);
+    }
+    return false;
+}
+
 Variant resolved_value(const VARIANT& value) {
-    require_referents(value);
+    // The platform reads through a reference without looking.
+    if (refers_to_nothing(value)) raise_null_reference();
     Variant direct;
     // A by-reference type that holds no value (such as a reference to Empty) is no value at all.
     if (FAILED(VariantCopyInd(direct.put(), const_cast<VARIANT*>(&value)))) raise(ErrorNumber::TypeMismatch);

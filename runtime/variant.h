@@ -49,6 +49,12 @@ private:
 // value they refer to, and takes an object that has a default value as that value.
 Variant resolved_value(const VARIANT& value);
 
+// Whether a by-reference variant refers to nothing, directly or through the variants it refers
+// to, as far as any reading follows them: a by-value argument is read through its reference to a
+// variant, and the platform's copy then follows that variant's reference and, once more, the one
+// it holds. The dispatch and the members' own reading both ask this before they read.
+bool refers_to_nothing(const VARIANT& value) noexcept;
+
 // A by-reference argument whose reference is null, which is never read: E_POINTER, with a text.
 [[noreturn]] void raise_null_reference();
 

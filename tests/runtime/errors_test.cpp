@@ -11,6 +11,8 @@
 
 #include <climits>
 #include <functional>
+#include <stdexcept>
+#include <new>
 #include <string>
 
 namespace orvane {
@@ -49,6 +51,47 @@ TEST(NumberedErrors, ReachTheInterfaceEdgeAsControlStatusWithStandardText) {
         EXPECT_TRUE(error.present) << n;
         EXPECT_EQ(error.description, e.description) << n;
         EXPECT_EQ(error.guid, IID__CPropertyGroup) << n;
+    }
+}
+
+// Whatever a body throws, the edge answers a status, and an error object only for the library's own
+// errors: a stale error object left on the thread is never reported with the others.
+TEST(InterfaceEdge, AnswersEveryKindOfExceptionTheSameWay) {
+    const struct {
+        const char* what;
+        std::function<void()> body;
+        HRESULT status;
+        const wchar_t* description;  // null: no error object
+    } cases[] = {
+        {"a numbered error", [] { raise(ErrorNumber::TypeMismatch); }, control_error(13), L"Type mismatch"},
+        {"a described error", [] { throw Error::described(E_FAIL, L"said why"); }, E_FAIL, L"said why"},
+        {"no memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, nullptr},
+        {"a standard exception", [] { throw std::runtime_error("other"); }, E_UNEXPECTED, nullptr},
+        {"anything else", [] { throw 42; }, E_UNEXPECTED, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(guarded(IID__CPropertyGroup, [&] {
+                      // An error object of an earlier failure, which this one must not report.
+                      Error::described(E_FAIL, L"stale").publish(IID_NULL);
+                      c.body();
+                  }),
+                  c.status);
+        ThreadError error = take_thread_error();
+        EXPECT_EQ(error.present, c.description != nullptr);
+        if (c.description) {
+            EXPECT_EQ(error.description, c.description);
+        }
+        HRESULT edge = S_OK;
+        try {
+            Error::described(E_FAIL, L"stale").publish(IID_NULL);
+            c.body();
+        } catch (...) {
+            edge = to_hresult(IID__CPropertyGroup);
+        }
+        EXPECT_EQ(edge, c.status) << "the edge for catch-alls outside guarded";
+        EXPECT_EQ(take_thread_error().present, c.description != nullptr);
     }
 }
 

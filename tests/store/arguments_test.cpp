@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -22,6 +23,18 @@ Variant null_reference(VARTYPE type) {
     V_VT(v.raw()) = VT_BYREF | type;
     V_BYREF(v.raw()) = nullptr;
     return v;
+}
+
+// References to variants, `depth` of them in a row, the last of which refers to nothing: what a
+// client passes when a variable refers to a variable that refers to nothing.
+std::vector<Variant> null_reference_chain(int depth, VARTYPE type) {
+    std::vector<Variant> chain(depth);
+    chain.back() = null_reference(type);
+    for (int i = depth - 2; i >= 0; --i) {
+        V_VT(chain[i].raw()) = VT_BYREF | VT_VARIANT;
+        V_VARIANTREF(chain[i].raw()) = chain[i + 1].raw();
+    }
+    return chain;
 }
 
 TEST(Arguments, ANullReferenceIsRefusedByEveryEarlyBoundMember) {
@@ -46,10 +59,13 @@ TEST(Arguments, ANullReferenceIsRefusedByEveryEarlyBoundMember) {
         {"RemovePropertyGroup", [&](const Variant& index) { return group->RemovePropertyGroup(index.get()); }},
     };
     for (const auto& member : members) {
-        for (const VARTYPE type : {VT_I4, VT_BSTR, VT_VARIANT, VT_DISPATCH}) {
-            SCOPED_TRACE(std::string(member.what) + " " + std::to_string(type));
-            const Variant index = null_reference(type);
-            expect_outcome(through_interface([&] { return member.call(index); }), kNullReference);
+        for (const int depth : {1, 2, 3}) {
+            for (const VARTYPE type : {VT_I4, VT_BSTR, VT_VARIANT, VT_DISPATCH}) {
+                SCOPED_TRACE(std::string(member.what) + " " + std::to_string(type) + " at depth " +
+                             std::to_string(depth));
+                const std::vector<Variant> index = null_reference_chain(depth, type);
+                expect_outcome(through_interface([&] { return member.call(index.front()); }), kNullReference);
+            }
         }
     }
     VARIANT_BOOL loaded = VARIANT_TRUE;
