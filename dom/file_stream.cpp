@@ -8,21 +8,6 @@ void FileStream::rethrow_failure() const {
     if (m_eFailure) std::rethrow_exception(m_eFailure);
 }
 
-HRESULT FileStream::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
-    *object = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG FileStream::Release() {
-    const ULONG left = --m_nReferences;
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT FileStream::Read(void* data, ULONG size, ULONG* read) {
     if (read) *read = 0;
     if (m_bFailed) return STG_E_READFAULT;

@@ -6,25 +6,20 @@
 #include "dom/atomic_file.h"
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
+#include "runtime/single_interface.h"
 
 #include <objidl.h>
 
-#include <atomic>
 #include <exception>
 
 namespace orvane::dom {
 
-class FileStream final : public IStream {
+class FileStream final : public single_interface<IStream, ISequentialStream> {
 public:
     static com_ptr<FileStream> onto(AtomicFile& file);
 
     // Raises the error of the first write that failed, if one did.
     void rethrow_failure() const;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // ISequentialStream
     HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* read) override;
@@ -45,13 +40,12 @@ public:
 
 private:
     explicit FileStream(AtomicFile& file) noexcept : m_oFile(file) {}
-    ~FileStream() = default;
+    ~FileStream() override = default;
 
     AtomicFile& m_oFile;
     unsigned long long m_nRead = 0;
     bool m_bFailed = false;
     std::exception_ptr m_eFailure;
-    std::atomic<ULONG> m_nReferences{1};
 };
 
 }  // namespace orvane::dom

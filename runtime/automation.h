@@ -18,6 +18,7 @@
 #include "runtime/module.h"
 #include "runtime/object_heap.h"
 #include "runtime/type_info.h"
+#include "runtime/unknown.h"
 
 #include <atomic>
 #include <new>
@@ -80,15 +81,11 @@ public:
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = find_interface(iid);
-        if (!*object) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        return hand_out(find_interface(iid), static_cast<Default*>(this), object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_oReferences.add(); }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_nReferences;
+        const ULONG left = m_oReferences.drop();
         if (left == 0) {
             delete static_cast<D*>(this);
         } else if constexpr (requires(D& d) { d.released_to(left); }) {
@@ -147,7 +144,7 @@ public:
 
 protected:
     implements() noexcept { module::object_created(); }
-    ULONG references() const noexcept { return m_nReferences; }
+    ULONG references() const noexcept { return m_oReferences.now(); }
     virtual ~implements() { module::object_destroyed(); }
 
 private:
@@ -175,7 +172,7 @@ private:
         return found;
     }
 
-    std::atomic<ULONG> m_nReferences{1};
+    reference_count m_oReferences;
 };
 
 // Creates an object of a library class with one reference, owned by the result.

@@ -1,33 +1,27 @@
 #pragma once
-// IUnknown for a runtime object that serves one interface and is no automation object (a class
-// factory, an initialize spy): QueryInterface for IUnknown and I, counting, and deletion at the
-// last release.
+// IUnknown for a runtime object that is no automation object (a class factory, an initialize spy,
+// the stream a save writes into): QueryInterface for IUnknown, I and the interfaces I derives
+// from that are named in Bases, counting, and deletion at the last release.
+
+#include "runtime/unknown.h"
 
 #include <unknwn.h>
 
-#include <atomic>
-
 namespace orvane {
 
-template <typename I>
+template <typename I, typename... Bases>
 class single_interface : public I {
 public:
     single_interface(const single_interface&) = delete;
     single_interface& operator=(const single_interface&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid != IID_IUnknown && iid != __uuidof(I)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<I*>(this);
-        AddRef();
-        return S_OK;
+        const bool served = iid == IID_IUnknown || iid == __uuidof(I) || ((iid == __uuidof(Bases)) || ...);
+        return hand_out(served ? static_cast<I*>(this) : nullptr, this, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_nReferences; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_oReferences.add(); }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --m_nReferences;
+        const ULONG left = m_oReferences.drop();
         if (left == 0) delete this;
         return left;
     }
@@ -37,7 +31,7 @@ protected:
     virtual ~single_interface() = default;
 
 private:
-    std::atomic<ULONG> m_nReferences{1};
+    reference_count m_oReferences;
 };
 
 }  // namespace orvane
