@@ -16,24 +16,24 @@ namespace orvane {
 template <typename D, typename Collection>
 class Walker : public implements<D, IVariantWalker> {
 public:
-    // A new walker over `collection`, connected to its own adapter; answers the adapter's
-    // standard enumerator, which from then on is all that keeps the walker alive.
+    // A new walker over `collection`, handed to a new adapter; answers the adapter's standard
+    // enumerator. The client's enumerator holds the adapter and the adapter the walker, which
+    // holds nothing back: both end with the client's last reference, or here on a failure.
     static com_ptr<IEnumVARIANT> walk(const com_ptr<Collection>& collection) {
         com_ptr<D> walker = make<D>();
-        walker->initialize();
-        try {
-            walker->attach(collection);
-            return walker->enumerator();
-        } catch (...) {
-            // Once connected, walker and adapter hold each other: let go of the adapter so that
-            // neither outlives the failed request.
-            walker->m_oEnum = nullptr;
-            throw;
-        }
+        walker->attach(collection);
+        const com_ptr<IVariantEnumerator> adapter = create_instance<IVariantEnumerator>(CLSID_VariantEnumerator);
+        IVariantWalker* connected = walker.get();
+        check(adapter->Connect(&connected));
+        // An adapter that is no standard enumerator (another class registered in its place) is a
+        // type mismatch.
+        com_ptr<IEnumVARIANT> standard = adapter.try_as<IEnumVARIANT>();
+        if (!standard) raise(ErrorNumber::TypeMismatch);
+        return standard;
     }
 
     // Library-internal: the collection the walker steps through.
-    void attach(const com_ptr<Collection>& connectA) { m_oCollection = connectA; }
+    void attach(const com_ptr<Collection>& collection) { m_oCollection = collection; }
 
     // IVariantWalker
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
@@ -50,16 +50,6 @@ public:
     }
 
 private:
-    void initialize() {
-        m_lPos = 0;
-        m_oEnum = create_instance<IVariantEnumerator>(CLSID_VariantEnumerator);
-        com_ptr<IVariantWalker> self_reference(static_cast<IVariantWalker*>(this));
-        IVariantWalker* connected = self_reference.get();
-        check(m_oEnum->Connect(&connected));
-    }
-
-    com_ptr<IEnumVARIANT> enumerator() const { return m_oEnum.template as<IEnumVARIANT>(); }
-
     // Hands out the element at the position, if there is one, and moves on in any case (also
     // past the end); a failure leaves v and the position as they were.
     bool step(VARIANT& v) {
@@ -77,7 +67,6 @@ private:
     }
 
     com_ptr<Collection> m_oCollection;
-    com_ptr<IVariantEnumerator> m_oEnum;
     long m_lPos = 0;
     // Only a hint that makes a step cheaper: what a step hands out is what stands at the position
     // then, whatever the cursor says.

@@ -11,7 +11,6 @@ VariantEnumerator::~VariantEnumerator() = default;
 
 void VariantEnumerator::Connect(IVariantWalker* walker) {
     m_oWalker = com_ptr<IVariantWalker>(walker);
-    m_nReferencesAtConnect = walker ? references() : 0;
 }
 
 ULONG VariantEnumerator::fetch(ULONG count, VARIANT* items) {
@@ -59,12 +58,6 @@ HRESULT VariantEnumerator::Reset() {
 HRESULT VariantEnumerator::Clone(IEnumVARIANT** copy) {
     if (copy) *copy = nullptr;
     return E_NOTIMPL;
-}
-
-void VariantEnumerator::released_to(ULONG left) {
-    if (!m_oWalker || left != m_nReferencesAtConnect) return;
-    // Releasing the walker releases its reference to us, which may end this object.
-    com_ptr<IVariantWalker> walker = std::move(m_oWalker);
 }
 
 }  // namespace orvane

@@ -19,6 +19,8 @@ public:
     VariantEnumerator();
     ~VariantEnumerator() override;
 
+    // The adapter holds the walker from here on, until it is connected to another or ends: the
+    // walker holds no reference back, so the adapter ends with the client's last reference.
     void Connect(IVariantWalker* walker);
 
     // IEnumVARIANT
@@ -28,16 +30,11 @@ public:
     // A walker offers no way to copy its position.
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override;
 
-    // The walker holds a reference to its adapter; once only the references that existed at
-    // Connect are left, no client holds the enumerator, and the walker is let go.
-    void released_to(ULONG left);
-
 private:
     // Fills items from the front and answers how many it filled; fewer than count at the end.
     ULONG fetch(ULONG count, VARIANT* items);
 
     com_ptr<IVariantWalker> m_oWalker;
-    ULONG m_nReferencesAtConnect = 0;
 };
 
 }  // namespace orvane

@@ -86,12 +86,7 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return m_oReferences.add(); }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = m_oReferences.drop();
-        if (left == 0) {
-            delete static_cast<D*>(this);
-        } else if constexpr (requires(D& d) { d.released_to(left); }) {
-            // A class that holds a reference cycle may break it here; the object may be gone after.
-            static_cast<D*>(this)->released_to(left);
-        }
+        if (left == 0) delete static_cast<D*>(this);
         return left;
     }
 
@@ -144,7 +139,6 @@ public:
 
 protected:
     implements() noexcept { module::object_created(); }
-    ULONG references() const noexcept { return m_oReferences.now(); }
     virtual ~implements() { module::object_destroyed(); }
 
 private:

@@ -15,7 +15,6 @@ public:
     ULONG add() noexcept { return ++m_nCount; }
     // Answers how many are left: at none, the caller ends the object.
     ULONG drop() noexcept { return --m_nCount; }
-    ULONG now() const noexcept { return m_nCount; }
 
 private:
     std::atomic<ULONG> m_nCount{1};

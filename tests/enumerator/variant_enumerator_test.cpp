@@ -32,15 +32,17 @@ public:
     explicit FakeWalker(WalkerState& state) : m_oState(state) {}
     ~FakeWalker() override { m_oState.destroyed = true; }
 
-    // Made the way the library's walkers are made: the walker creates its adapter, holds it,
-    // connects itself, and hands the client the adapter's enumerator.
-    static com_ptr<IEnumVARIANT> start(WalkerState& state) {
+    // Made the way the library's walkers are made: a new adapter is connected to the walker, and
+    // the client gets the adapter's enumerator. `elsewhere`, when given, takes a reference to the
+    // adapter before Connect.
+    static com_ptr<IEnumVARIANT> start(WalkerState& state, com_ptr<IUnknown>* elsewhere = nullptr) {
         com_ptr<FakeWalker> walker = make<FakeWalker>(state);
-        walker->m_oAdapter = make<VariantEnumerator>();
+        com_ptr<VariantEnumerator> adapter = make<VariantEnumerator>();
+        if (elsewhere) *elsewhere = adapter.try_as<IUnknown>();
         IVariantWalker* self = walker.get();
-        EXPECT_EQ(static_cast<IVariantEnumerator*>(walker->m_oAdapter.get())->Connect(&self), S_OK);
+        EXPECT_EQ(static_cast<IVariantEnumerator*>(adapter.get())->Connect(&self), S_OK);
         EXPECT_EQ(state.log, L"") << "Connect called the walker";
-        return walker->m_oAdapter.as<IEnumVARIANT>();
+        return adapter.try_as<IEnumVARIANT>();
     }
 
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
@@ -78,7 +80,6 @@ private:
     }
 
     WalkerState& m_oState;
-    com_ptr<VariantEnumerator> m_oAdapter;
     long m_lPos = 0;
 };
 
@@ -188,6 +189,27 @@ TEST_F(VariantEnumeratorTest, WalkerAndAdapterLiveAsLongAsAnyClientReference) {
     EXPECT_EQ(next(other.as<IEnumVARIANT>(), 2), L"end 1: 1");
     other = nullptr;
     EXPECT_TRUE(state.destroyed);
+}
+
+// Who else holds the adapter while it is connected changes nothing: the client's enumerator walks
+// to the end, and both objects go with the last reference.
+TEST_F(VariantEnumeratorTest, AReferenceHeldElsewhereAtConnectChangesNothing) {
+    state.size = 2;
+    com_ptr<IUnknown> elsewhere;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state, &elsewhere);
+    elsewhere = nullptr;
+    EXPECT_FALSE(state.destroyed) << "the walker was let go while the client held its enumerator";
+    EXPECT_EQ(next(enumerator, 3), L"end 2: 0 1");
+    enumerator = nullptr;
+    EXPECT_TRUE(state.destroyed);
+
+    WalkerState other;
+    other.size = 1;
+    com_ptr<IUnknown> held;
+    FakeWalker::start(other, &held);
+    EXPECT_FALSE(other.destroyed) << "a reference from elsewhere keeps adapter and walker";
+    held = nullptr;
+    EXPECT_TRUE(other.destroyed);
 }
 
 TEST_F(VariantEnumeratorTest, EnumeratorNeverUsedIsFreedToo) {
