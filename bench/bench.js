@@ -57,8 +57,9 @@ function compare(name, ours, raw) {
 }
 
 // ---- the operations ----
-// Every call's result is taken (assigned to x), on both sides: the platform's attribute map
-// crashes when a call through IDispatch is given no place for its result.
+// Every call's result is taken (assigned to x), on both sides, unless a script would not take it:
+// the platform's attribute map crashes when a call through IDispatch is given no place for its
+// result while the node is held.
 var x;
 function walker(collection) {
     return function (group) {
@@ -68,6 +69,8 @@ function walker(collection) {
         };
     };
 }
+// The DOM's own collections do not serve JScript's Enumerator on this platform (it answers
+// E_INVALIDARG): a JScript client walks them by position.
 function rawWalker(list) {
     return function (element) {
         return function (n) {
@@ -93,15 +96,18 @@ for (var w = 0; w < walks.length; ++w) {
 compare("getNamedProp existing (vs getAttribute)",
         function (n) { for (var i = 0; i < n; ++i) x = root.getNamedProp("p5", "d"); },
         function (n) { for (var i = 0; i < n; ++i) x = eRoot.getAttribute("p5"); });
+// The collections are held, as a script that reads several items holds them.
+var rootProperties = root.Properties, tenGroups = gTen.PropertyGroups, rootMap = eRoot.attributes,
+    tenChildren = eTen.childNodes;
 compare("Properties.Item(name)",
-        function (n) { for (var i = 0; i < n; ++i) x = root.Properties.Item("p5"); },
-        function (n) { for (var i = 0; i < n; ++i) x = eRoot.attributes.getNamedItem("p5"); });
+        function (n) { for (var i = 0; i < n; ++i) x = rootProperties.Item("p5"); },
+        function (n) { for (var i = 0; i < n; ++i) x = rootMap.getNamedItem("p5"); });
 compare("Properties.Item(5)",
-        function (n) { for (var i = 0; i < n; ++i) x = root.Properties.Item(5); },
-        function (n) { for (var i = 0; i < n; ++i) x = eRoot.attributes.item(5); });
+        function (n) { for (var i = 0; i < n; ++i) x = rootProperties.Item(5); },
+        function (n) { for (var i = 0; i < n; ++i) x = rootMap.item(5); });
 compare("PropertyGroups.Item(5)",
-        function (n) { for (var i = 0; i < n; ++i) x = gTen.PropertyGroups.Item(5); },
-        function (n) { for (var i = 0; i < n; ++i) x = eTen.childNodes.item(5); });
+        function (n) { for (var i = 0; i < n; ++i) x = tenGroups.Item(5); },
+        function (n) { for (var i = 0; i < n; ++i) x = tenChildren.item(5); });
 compare("create a registry",
         function (n) { for (var i = 0; i < n; ++i) x = new ActiveXObject("OrvaneLib.COrvane"); },
         function (n) {
@@ -182,19 +188,18 @@ compare("SubPropGroup, 3 segments, created (+ removal)",
                 x = eRoot.removeChild(eRoot.selectSingleNode("n"));
             }
         });
-compare("AddProperty + RemoveProperty",
+// As a script writes them: the added property is not kept, and nothing holds the removed node.
+compare("AddProperty + RemoveProperty (vs setAttribute + removeAttribute)",
         function (n) {
             for (var i = 0; i < n; ++i) {
-                x = root.AddProperty("added", "v");
+                root.AddProperty("added", "v");
                 root.RemoveProperty("added");
             }
         },
         function (n) {
             for (var i = 0; i < n; ++i) {
-                x = eRoot.getAttribute("added");
                 eRoot.setAttribute("added", "v");
-                x = eRoot.getAttributeNode("added");
-                x = eRoot.attributes.removeNamedItem("added");
+                eRoot.removeAttribute("added");
             }
         });
 WScript.Echo("done");

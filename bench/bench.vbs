@@ -121,11 +121,13 @@ Class OpWalk
         Next
     End Sub
     Public Sub Raw(n)
-        Dim i, k, m, x
+        Dim i, x
         For i = 1 To n
-            If gProperties Then Set m = gE.attributes Else Set m = gE.childNodes
-            k = 0: Set x = m.item(0)
-            Do Until x Is Nothing: k = k + 1: Set x = m.item(k): Loop
+            If gProperties Then
+                For Each x In gE.attributes: Next
+            Else
+                For Each x In gE.childNodes: Next
+            End If
         Next
     End Sub
 End Class
@@ -141,36 +143,43 @@ Class OpNamedProp
     End Sub
 End Class
 
+' The collections are held, as a script that reads several items holds them.
+Dim gRootProperties, gTenGroups, gRootMap, gTenChildren
+Set gRootProperties = root.Properties
+Set gTenGroups = gTen.PropertyGroups
+Set gRootMap = eRoot.attributes
+Set gTenChildren = eTen.childNodes
+
 Class OpItemName
     Public Sub Ours(n)
         Dim i, p
-        For i = 1 To n: Set p = root.Properties.Item("p5"): Next
+        For i = 1 To n: Set p = gRootProperties.Item("p5"): Next
     End Sub
     Public Sub Raw(n)
         Dim i, p
-        For i = 1 To n: Set p = eRoot.attributes.getNamedItem("p5"): Next
+        For i = 1 To n: Set p = gRootMap.getNamedItem("p5"): Next
     End Sub
 End Class
 
 Class OpItemFive
     Public Sub Ours(n)
         Dim i, p
-        For i = 1 To n: Set p = root.Properties.Item(5): Next
+        For i = 1 To n: Set p = gRootProperties.Item(5): Next
     End Sub
     Public Sub Raw(n)
         Dim i, p
-        For i = 1 To n: Set p = eRoot.attributes.item(5): Next
+        For i = 1 To n: Set p = gRootMap.item(5): Next
     End Sub
 End Class
 
 Class OpGroupFive
     Public Sub Ours(n)
         Dim i, g
-        For i = 1 To n: Set g = gTen.PropertyGroups.Item(5): Next
+        For i = 1 To n: Set g = gTenGroups.Item(5): Next
     End Sub
     Public Sub Raw(n)
         Dim i, g
-        For i = 1 To n: Set g = eTen.childNodes.item(5): Next
+        For i = 1 To n: Set g = gTenChildren.item(5): Next
     End Sub
 End Class
 
@@ -317,20 +326,17 @@ End Class
 
 Class OpAddRemove
     Public Sub Ours(n)
-        Dim i, p
+        Dim i
         For i = 1 To n
-            Set p = root.AddProperty("added", "v")
+            root.AddProperty "added", "v"
             root.RemoveProperty "added"
         Next
     End Sub
     Public Sub Raw(n)
-        Dim i, x, a
+        Dim i
         For i = 1 To n
-            x = eRoot.getAttribute("added")
             eRoot.setAttribute "added", "v"
-            Set a = eRoot.getAttributeNode("added")
-            ' The result is taken: the platform's attribute map crashes when given no place for it.
-            Set a = eRoot.attributes.removeNamedItem("added")
+            eRoot.removeAttribute "added"
         Next
     End Sub
 End Class
@@ -371,5 +377,5 @@ Compare "SubPropGroup, 1 segment, existing", New OpSub1
 Compare "SubPropGroup, 3 segments, existing", New OpSub3
 Compare "SubPropGroup, 1 segment, created (+ removal)", New OpCreate1
 Compare "SubPropGroup, 3 segments, created (+ removal)", New OpCreate3
-Compare "AddProperty + RemoveProperty", New OpAddRemove
+Compare "AddProperty + RemoveProperty (vs setAttribute + removeAttribute)", New OpAddRemove
 WScript.Echo "done"

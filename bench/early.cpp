@@ -16,14 +16,15 @@ void walk_collection(Enumerable* collection) {
     while (items->Next(1, &item, nullptr) == S_OK) VariantClear(&item);
 }
 
-// The raw walk: item(i) until there is none.
+// The raw walk as a client's For Each makes it: the list's own enumerator.
 template <typename List>
 void walk_list(List* list) {
-    for (long i = 0;; ++i) {
-        com_ptr<IXMLDOMNode> node;
-        list->get_item(i, node.put());
-        if (!node) return;
-    }
+    com_ptr<IUnknown> enumerable;
+    must(list->get__newEnum(enumerable.put()), "_newEnum");
+    com_ptr<IEnumVARIANT> items = enumerable.as<IEnumVARIANT>();
+    VARIANT item;
+    VariantInit(&item);
+    while (items->Next(1, &item, nullptr) == S_OK) VariantClear(&item);
 }
 
 constexpr const char* kClient = "C++ early";
@@ -103,46 +104,25 @@ void run_early(const Fixture& f) {
            compare([&](long n) { for (long i = 0; i < n; ++i) { Bstr v; root->getNamedProp(p5.get(), fallback.get(), v.put()); } },
                    [&](long n) { for (long i = 0; i < n; ++i) { Variant v; root_e->getAttribute(p5.get(), v.put()); } }));
 
+    // The collections are held, as a client that reads several items holds them.
     Variant name5 = string_variant(L"p5"), five = int_variant(5);
+    com_ptr<_CProperties> properties;
+    com_ptr<_CPropertyGroups> groups;
+    must(root->get_Properties(properties.put()), "Properties");
+    must(ten->get_PropertyGroups(groups.put()), "PropertyGroups");
+    com_ptr<IXMLDOMNamedNodeMap> map;
+    com_ptr<IXMLDOMNodeList> children;
+    must(root_e->get_attributes(map.put()), "attributes");
+    must(ten_e->get_childNodes(children.put()), "childNodes");
     report(kClient, "Properties.Item(name)",
-           compare([&](long n) {
-                       for (long i = 0; i < n; ++i) {
-                           com_ptr<_CProperties> c; com_ptr<_CProperty> p;
-                           root->get_Properties(c.put()); c->get_Item(name5.get(), p.put());
-                       }
-                   },
-                   [&](long n) {
-                       for (long i = 0; i < n; ++i) {
-                           com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> a;
-                           root_e->get_attributes(m.put()); m->getNamedItem(p5.get(), a.put());
-                       }
-                   }));
+           compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CProperty> p; properties->get_Item(name5.get(), p.put()); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { com_ptr<IXMLDOMNode> a; map->getNamedItem(p5.get(), a.put()); } }));
     report(kClient, "Properties.Item(5)",
-           compare([&](long n) {
-                       for (long i = 0; i < n; ++i) {
-                           com_ptr<_CProperties> c; com_ptr<_CProperty> p;
-                           root->get_Properties(c.put()); c->get_Item(five.get(), p.put());
-                       }
-                   },
-                   [&](long n) {
-                       for (long i = 0; i < n; ++i) {
-                           com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> a;
-                           root_e->get_attributes(m.put()); m->get_item(5, a.put());
-                       }
-                   }));
+           compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CProperty> p; properties->get_Item(five.get(), p.put()); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { com_ptr<IXMLDOMNode> a; map->get_item(5, a.put()); } }));
     report(kClient, "PropertyGroups.Item(5)",
-           compare([&](long n) {
-                       for (long i = 0; i < n; ++i) {
-                           com_ptr<_CPropertyGroups> c; com_ptr<_CPropertyGroup> g;
-                           ten->get_PropertyGroups(c.put()); c->get_Item(five.get(), g.put());
-                       }
-                   },
-                   [&](long n) {
-                       for (long i = 0; i < n; ++i) {
-                           com_ptr<IXMLDOMNodeList> l; com_ptr<IXMLDOMNode> c;
-                           ten_e->get_childNodes(l.put()); l->get_item(5, c.put());
-                       }
-                   }));
+           compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CPropertyGroup> g; groups->get_Item(five.get(), g.put()); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { com_ptr<IXMLDOMNode> c; children->get_item(5, c.put()); } }));
 
     Bstr root_name(L"Root");
     report(kClient, "create a registry",
@@ -219,21 +199,18 @@ void run_early(const Fixture& f) {
 
     Bstr added(L"added"), value(L"v");
     Variant added_index = string_variant(L"added");
-    report(kClient, "AddProperty + RemoveProperty",
+    // The added property's view is let go before the removal, as a script's statement lets it go.
+    report(kClient, "AddProperty + RemoveProperty (vs setAttribute + removeAttribute)",
            compare([&](long n) {
                        for (long i = 0; i < n; ++i) {
-                           com_ptr<_CProperty> p;
-                           root->AddProperty(added.get(), value.get(), p.put());
+                           { com_ptr<_CProperty> p; root->AddProperty(added.get(), value.get(), p.put()); }
                            root->RemoveProperty(added_index.get());
                        }
                    },
                    [&](long n) {
                        for (long i = 0; i < n; ++i) {
-                           Variant existing; com_ptr<IXMLDOMAttribute> a; com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> removed;
-                           root_e->getAttribute(added.get(), existing.put());
                            root_e->setAttribute(added.get(), Variant::of_bstr(value.get()).get());
-                           root_e->getAttributeNode(added.get(), a.put());
-                           root_e->get_attributes(m.put()); m->removeNamedItem(added.get(), removed.put());
+                           root_e->removeAttribute(added.get());
                        }
                    }));
 }

@@ -74,7 +74,7 @@ struct Ids {
         remove_property, load, load_xml, save;
     DISPID attributes, child_nodes, list_item, get_attribute, named_item, first_child, node_name, last_child,
         node_value, select, create_element, insert_before, create_text, append_child, remove_child, set_attribute,
-        attribute_node, remove_named, raw_load, raw_load_xml, raw_save, set_property, async, resolve_externals;
+        remove_attribute, raw_load, raw_load_xml, raw_save, set_property, async, resolve_externals;
 };
 
 void walk(IDispatch* group, DISPID collection) {
@@ -87,13 +87,6 @@ void walk(IDispatch* group, DISPID collection) {
     while (e->Next(1, &item, nullptr) == S_OK) VariantClear(&item);
 }
 
-void walk_list(IDispatch* element, DISPID list_id, const Ids& ids) {
-    Variant list = call(element, list_id, kGet);
-    for (long i = 0;; ++i) {
-        Variant node = call(object_of(list), ids.list_item, kGet, {i4(i)});
-        if (!object_of(node)) return;
-    }
-}
 
 }  // namespace
 
@@ -122,7 +115,6 @@ void run_late(const Fixture& f) {
     ids.list_item = id_of(object_of(call(root_e.get(), ids.child_nodes, kGet)), L"item");
     ids.get_attribute = id_of(root_e.get(), L"getAttribute");
     ids.named_item = id_of(object_of(call(root_e.get(), ids.attributes, kGet)), L"getNamedItem");
-    ids.remove_named = id_of(object_of(call(root_e.get(), ids.attributes, kGet)), L"removeNamedItem");
     ids.first_child = id_of(document.get(), L"firstChild");
     ids.node_name = id_of(root_e.get(), L"nodeName");
     ids.last_child = id_of(root_e.get(), L"lastChild");
@@ -134,7 +126,7 @@ void run_late(const Fixture& f) {
     ids.append_child = id_of(root_e.get(), L"appendChild");
     ids.remove_child = id_of(root_e.get(), L"removeChild");
     ids.set_attribute = id_of(root_e.get(), L"setAttribute");
-    ids.attribute_node = id_of(root_e.get(), L"getAttributeNode");
+    ids.remove_attribute = id_of(root_e.get(), L"removeAttribute");
     ids.raw_load = id_of(document.get(), L"load");
     ids.raw_load_xml = id_of(document.get(), L"loadXML");
     ids.raw_save = id_of(document.get(), L"save");
@@ -147,22 +139,25 @@ void run_late(const Fixture& f) {
         com_ptr<IDispatch> element = d(f.element(w.group));
         report(kClient, w.name,
                compare([&](long n) { for (long i = 0; i < n; ++i) walk(group.get(), w.properties ? ids.properties : ids.property_groups); },
-                       [&](long n) { for (long i = 0; i < n; ++i) walk_list(element.get(), w.properties ? ids.attributes : ids.child_nodes, ids); }));
+                       [&](long n) { for (long i = 0; i < n; ++i) walk(element.get(), w.properties ? ids.attributes : ids.child_nodes); }));
     }
 
     Bstr p5(L"p5"), fallback(L"d");
     report(kClient, "getNamedProp existing (vs getAttribute)",
            compare([&](long n) { for (long i = 0; i < n; ++i) call(root.get(), ids.named_prop, DISPATCH_METHOD, {text(p5), text(fallback)}); },
                    [&](long n) { for (long i = 0; i < n; ++i) call(root_e.get(), ids.get_attribute, DISPATCH_METHOD, {text(p5)}); }));
+    // The collections are held, as a client that reads several items holds them.
+    const Variant properties = call(root.get(), ids.properties, kGet), groups = call(ten.get(), ids.property_groups, kGet);
+    const Variant map = call(root_e.get(), ids.attributes, kGet), children = call(ten_e.get(), ids.child_nodes, kGet);
     report(kClient, "Properties.Item(name)",
-           compare([&](long n) { for (long i = 0; i < n; ++i) call(object_of(call(root.get(), ids.properties, kGet)), ids.item, kGet, {text(p5)}); },
-                   [&](long n) { for (long i = 0; i < n; ++i) call(object_of(call(root_e.get(), ids.attributes, kGet)), ids.named_item, DISPATCH_METHOD, {text(p5)}); }));
+           compare([&](long n) { for (long i = 0; i < n; ++i) call(object_of(properties), ids.item, kGet, {text(p5)}); },
+                   [&](long n) { for (long i = 0; i < n; ++i) call(object_of(map), ids.named_item, DISPATCH_METHOD, {text(p5)}); }));
     report(kClient, "Properties.Item(5)",
-           compare([&](long n) { for (long i = 0; i < n; ++i) call(object_of(call(root.get(), ids.properties, kGet)), ids.item, kGet, {i4(5)}); },
-                   [&](long n) { for (long i = 0; i < n; ++i) call(object_of(call(root_e.get(), ids.attributes, kGet)), ids.list_item, kGet, {i4(5)}); }));
+           compare([&](long n) { for (long i = 0; i < n; ++i) call(object_of(properties), ids.item, kGet, {i4(5)}); },
+                   [&](long n) { for (long i = 0; i < n; ++i) call(object_of(map), ids.list_item, kGet, {i4(5)}); }));
     report(kClient, "PropertyGroups.Item(5)",
-           compare([&](long n) { for (long i = 0; i < n; ++i) call(object_of(call(ten.get(), ids.property_groups, kGet)), ids.item, kGet, {i4(5)}); },
-                   [&](long n) { for (long i = 0; i < n; ++i) call(object_of(call(ten_e.get(), ids.child_nodes, kGet)), ids.list_item, kGet, {i4(5)}); }));
+           compare([&](long n) { for (long i = 0; i < n; ++i) call(object_of(groups), ids.item, kGet, {i4(5)}); },
+                   [&](long n) { for (long i = 0; i < n; ++i) call(object_of(children), ids.list_item, kGet, {i4(5)}); }));
 
     CLSID document_class;
     must(CLSIDFromProgID(L"Microsoft.XMLDOM", &document_class), "CLSIDFromProgID");
@@ -251,7 +246,7 @@ void run_late(const Fixture& f) {
     }
 
     Bstr added(L"added"), value(L"v");
-    report(kClient, "AddProperty + RemoveProperty",
+    report(kClient, "AddProperty + RemoveProperty (vs setAttribute + removeAttribute)",
            compare([&](long n) {
                        for (long i = 0; i < n; ++i) {
                            call(root.get(), ids.add_property, DISPATCH_METHOD, {text(added), text(value)});
@@ -260,10 +255,8 @@ void run_late(const Fixture& f) {
                    },
                    [&](long n) {
                        for (long i = 0; i < n; ++i) {
-                           call(root_e.get(), ids.get_attribute, DISPATCH_METHOD, {text(added)});
                            call(root_e.get(), ids.set_attribute, DISPATCH_METHOD, {text(added), text(value)});
-                           call(root_e.get(), ids.attribute_node, DISPATCH_METHOD, {text(added)});
-                           call(object_of(call(root_e.get(), ids.attributes, kGet)), ids.remove_named, DISPATCH_METHOD, {text(added)});
+                           call(root_e.get(), ids.remove_attribute, DISPATCH_METHOD, {text(added)});
                        }
                    }));
 }

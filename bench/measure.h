@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -75,6 +76,23 @@ Pair compare(Ours ours, Raw raw) {
         b.push_back(batch_us(raw, n_raw) / n_raw);
     }
     return {median(a), median(b)};
+}
+
+// Median microseconds per operation of each body, the bodies taking turns batch by batch.
+inline std::vector<double> time_each(const std::vector<std::function<void(long)>>& bodies) {
+    std::vector<long> sizes;
+    for (auto body : bodies) batch_size(body);  // thrown away, as in compare
+    for (auto body : bodies) sizes.push_back(batch_size(body));
+    std::vector<std::vector<double>> times(bodies.size());
+    for (int round = 0; round < settings().rounds; ++round) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            auto body = bodies[i];
+            times[i].push_back(batch_us(body, sizes[i]) / sizes[i]);
+        }
+    }
+    std::vector<double> medians;
+    for (const auto& t : times) medians.push_back(median(t));
+    return medians;
 }
 
 // One line of the benchmark's output, read by scripts/bench.sh.

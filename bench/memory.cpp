@@ -1,6 +1,7 @@
-// Memory before and after a million calls, early bound: the process's working set and the bytes
-// in use on its heaps. Every call's results are released; the same calls made on the raw DOM show
-// what the DOM itself keeps (it keeps something for every attribute it removes).
+// Memory before and after many calls, early bound: the process's working set and the bytes in use
+// on its heaps, with the same calls on the raw DOM beside them. Every call's results are released.
+// Three runs: ten kinds of call in turn; adding and removing a property; and the same while the
+// added property's view is held across its removal, which keeps the removed node for the view.
 
 #include "cases.h"
 
@@ -41,13 +42,13 @@ Usage usage() {
 }
 
 template <typename Call>
-void measure(const char* side, long calls, Call one_call) {
+void measure(const char* run, const char* side, long calls, Call one_call) {
     for (long i = 0; i < 10000; ++i) one_call(i);  // caches and first-use allocations settle
     const Usage before = usage();
     for (long i = 0; i < calls; ++i) one_call(i);
     const Usage after = usage();
-    std::printf("memory\t%s\t%ld\t%.0f\t%.0f\t%.0f\t%.0f\n", side, calls, before.working_set_kb, after.working_set_kb,
-                before.heap_kb, after.heap_kb);
+    std::printf("memory\t%s\t%s\t%ld\t%.0f\t%.0f\t%.0f\t%.0f\n", run, side, calls, before.working_set_kb,
+                after.working_set_kb, before.heap_kb, after.heap_kb);
     std::fflush(stdout);
 }
 
@@ -58,9 +59,19 @@ void run_memory(const Fixture& f, long calls) {
     com_ptr<IXMLDOMElement> root_e = f.element(L""), ten_e = f.element(L"Ten");
     Bstr p5(L"p5"), fallback(L"d"), path(L"a/b/c"), added(L"added"), value(L"v");
     Variant name5 = string_variant(L"p5"), five = int_variant(5), added_index = string_variant(L"added");
+    const Variant raw_value = Variant::of_bstr(value.get());
 
-    // Ten kinds of call, taken in turn.
-    measure("OrvaneLib", calls, [&](long i) {
+    auto add_and_remove = [&] {
+        { com_ptr<_CProperty> p; root->AddProperty(added.get(), value.get(), p.put()); }
+        root->RemoveProperty(added_index.get());
+    };
+    auto raw_add_and_remove = [&] {
+        root_e->setAttribute(added.get(), raw_value.get());
+        root_e->removeAttribute(added.get());
+    };
+
+    const char* mixed = "ten kinds of call in turn";
+    measure(mixed, "OrvaneLib", calls, [&](long i) {
         switch (i % 10) {
             case 0: { Bstr v; root->getNamedProp(p5.get(), fallback.get(), v.put()); break; }
             case 1: { com_ptr<_CProperties> c; com_ptr<_CProperty> p; root->get_Properties(c.put()); c->get_Item(name5.get(), p.put()); break; }
@@ -71,10 +82,10 @@ void run_memory(const Fixture& f, long calls) {
             case 6: { com_ptr<_CPropertyGroup> g; root->get_SubPropGroup(path.get(), VARIANT_TRUE, g.put()); break; }
             case 7: walk_properties(root.get()); break;
             case 8: walk_groups(ten.get()); break;
-            case 9: { com_ptr<_CProperty> p; root->AddProperty(added.get(), value.get(), p.put()); root->RemoveProperty(added_index.get()); break; }
+            case 9: add_and_remove(); break;
         }
     });
-    measure("raw DOM", calls, [&](long i) {
+    measure(mixed, "raw DOM", calls, [&](long i) {
         switch (i % 10) {
             case 0: { Variant v; root_e->getAttribute(p5.get(), v.put()); break; }
             case 1: { com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> a; root_e->get_attributes(m.put()); m->getNamedItem(p5.get(), a.put()); break; }
@@ -85,14 +96,31 @@ void run_memory(const Fixture& f, long calls) {
             case 6: { com_ptr<IXMLDOMNode> e; root_e->selectSingleNode(path.get(), e.put()); break; }
             case 7: walk_attributes(root_e.get()); break;
             case 8: walk_children(ten_e.get()); break;
-            case 9: {
-                com_ptr<IXMLDOMAttribute> a; com_ptr<IXMLDOMNamedNodeMap> m; com_ptr<IXMLDOMNode> removed;
-                root_e->setAttribute(added.get(), Variant::of_bstr(value.get()).get());
-                root_e->getAttributeNode(added.get(), a.put());
-                root_e->get_attributes(m.put()); m->removeNamedItem(added.get(), removed.put());
-                break;
-            }
+            case 9: raw_add_and_remove(); break;
         }
+    });
+
+    const long removals = calls / 10;
+    const char* repeated = "AddProperty + RemoveProperty (vs setAttribute + removeAttribute)";
+    measure(repeated, "OrvaneLib", removals, [&](long) { add_and_remove(); });
+    measure(repeated, "raw DOM", removals, [&](long) { raw_add_and_remove(); });
+
+    // The raw DOM's removeAttribute would free the node under the held reference and corrupt the
+    // heap: a raw client holding the node removes it through the map, which keeps it.
+    const char* held = "the same, the added property held across its removal (vs removeNamedItem)";
+    measure(held, "OrvaneLib", removals, [&](long) {
+        com_ptr<_CProperty> p;
+        root->AddProperty(added.get(), value.get(), p.put());
+        root->RemoveProperty(added_index.get());
+    });
+    measure(held, "raw DOM", removals, [&](long) {
+        com_ptr<IXMLDOMAttribute> a;
+        com_ptr<IXMLDOMNamedNodeMap> m;
+        com_ptr<IXMLDOMNode> removed;
+        root_e->setAttribute(added.get(), raw_value.get());
+        root_e->getAttributeNode(added.get(), a.put());
+        root_e->get_attributes(m.put());
+        m->removeNamedItem(added.get(), removed.put());
     });
 }
 

@@ -1,4 +1,7 @@
-// How a walk grows with the number of children, early bound, from 10 to 10^4 children.
+// How a walk grows with the number of children, early bound, from 10 to 10^4 children: the
+// library's For Each against what a client of the raw DOM writes, its For Each (the DOM's own
+// enumerator) and the walk that does not count from the first node on every step (nextSibling
+// over children, a selection of every attribute).
 
 #include "cases.h"
 #include "measure.h"
@@ -21,9 +24,50 @@ std::wstring with_attributes(long n) {
     return xml + L">t</R>";
 }
 
+void walk_enumerator(IUnknown* enumerable) {
+    com_ptr<IEnumVARIANT> items = com_ptr<IUnknown>(enumerable).as<IEnumVARIANT>();
+    VARIANT item;
+    VariantInit(&item);
+    while (items->Next(1, &item, nullptr) == S_OK) VariantClear(&item);
+}
+
+// The DOM's For Each: its list's or map's own enumerator.
+template <typename List>
+void walk_dom_enumerator(List* list) {
+    com_ptr<IUnknown> items;
+    must(list->get__newEnum(items.put()), "_newEnum");
+    walk_enumerator(items.get());
+}
+
+void walk_siblings(IXMLDOMElement* element) {
+    com_ptr<IXMLDOMNode> node;
+    element->get_firstChild(node.put());
+    while (node) {
+        com_ptr<IXMLDOMNode> next;
+        node->get_nextSibling(next.put());
+        node = next;
+    }
+}
+
+void walk_selection(IXMLDOMElement* element, BSTR pattern) {
+    com_ptr<IXMLDOMNodeList> list;
+    must(element->selectNodes(pattern, list.put()), "selectNodes");
+    for (long i = 0;; ++i) {
+        com_ptr<IXMLDOMNode> node;
+        list->get_item(i, node.put());
+        if (!node) return;
+    }
+}
+
+void report_walk(const char* kind, const char* side, long n, double us) {
+    std::printf("walk\t%s\t%s\t%ld\t%.4f\n", kind, side, n, us);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 void run_scaling() {
+    Bstr every_attribute(L"@*");
     for (long n : {10L, 100L, 1000L, 10000L}) {
         for (bool properties : {false, true}) {
             Bstr xml(properties ? with_attributes(n) : with_children(n));
@@ -38,15 +82,30 @@ void run_scaling() {
             com_ptr<IXMLDOMNode> node;
             must(document->get_firstChild(node.put()), "firstChild");
             com_ptr<IXMLDOMElement> element = node.as<IXMLDOMElement>();
-            const std::string name = std::string(properties ? "For Each over properties" : "For Each over groups") +
-                                     "\t" + std::to_string(n);
-            report("scaling", name.c_str(),
-                   compare([&](long count) {
-                               for (long i = 0; i < count; ++i) properties ? walk_properties(group.get()) : walk_groups(group.get());
-                           },
-                           [&](long count) {
-                               for (long i = 0; i < count; ++i) properties ? walk_attributes(element.get()) : walk_children(element.get());
-                           }));
+            auto each = [](auto walk) {
+                return [walk](long count) {
+                    for (long i = 0; i < count; ++i) walk();
+                };
+            };
+            const std::vector<double> us = time_each({
+                each([&] { properties ? walk_properties(group.get()) : walk_groups(group.get()); }),
+                each([&] {
+                    if (properties) {
+                        com_ptr<IXMLDOMNamedNodeMap> map;
+                        element->get_attributes(map.put());
+                        walk_dom_enumerator(map.get());
+                    } else {
+                        com_ptr<IXMLDOMNodeList> list;
+                        element->get_childNodes(list.put());
+                        walk_dom_enumerator(list.get());
+                    }
+                }),
+                each([&] { properties ? walk_selection(element.get(), every_attribute.get()) : walk_siblings(element.get()); }),
+            });
+            const char* kind = properties ? "properties" : "groups";
+            report_walk(kind, "OrvaneLib For Each", n, us[0]);
+            report_walk(kind, "DOM For Each (its enumerator)", n, us[1]);
+            report_walk(kind, properties ? "DOM selectNodes(\"@*\") and item(i)" : "DOM firstChild and nextSibling", n, us[2]);
         }
     }
 }
