@@ -124,6 +124,7 @@ TEST(RemoveProperty, RefusesBeforeAnyChange) {
         {"Null", null_variant(), numbered(ErrorNumber::SubscriptOutOfRange)},
         {"whole floating-point number", double_variant(1.0), numbered(ErrorNumber::SubscriptOutOfRange)},
         {"name of no attribute", Variant::of_string(L"z"), numbered(ErrorNumber::ObjectNotSet)},
+        {"name with a prefix declared nowhere", Variant::of_string(L"q:z"), numbered(ErrorNumber::ObjectNotSet)},
         {"digits are a name, not a position", Variant::of_string(L"0"), numbered(ErrorNumber::ObjectNotSet)},
         {"position after the last", long_variant(2), numbered(ErrorNumber::ObjectNotSet)},
         {"negative position", long_variant(-1), numbered(ErrorNumber::ObjectNotSet)},

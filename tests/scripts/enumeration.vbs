@@ -57,6 +57,33 @@ Sub ChangesWhileLooping()
     CheckEqual "a b ", seen, "a property added during the loop"
 End Sub
 
+' Long loops, where a step goes on from the item handed out before: edits between steps still
+' move what comes after, as in the short loops above.
+Sub LongLoopsSeeChangesWhileLooping()
+    Dim root, g, p, i, xml, seen, expected
+    xml = "<Root"
+    For i = 0 To 149: xml = xml & " a" & i & "='v'": Next
+    xml = xml & ">"
+    For i = 0 To 149: xml = xml & "<g" & i & "/>": Next
+    Set root = LoadedRoot(xml & "v</Root>")
+    seen = "": expected = ""
+    For i = 0 To 149 Step 2: expected = expected & "g" & i & " ": Next
+    For Each g In root.PropertyGroups
+        seen = seen & g.Name & " "
+        root.RemovePropertyGroup g.Name
+    Next
+    CheckEqual expected, seen, "removing each sub-group handed out passes over every other"
+    CheckEqual 75, root.PropertyGroups.Count, "sub-groups left"
+    seen = "": i = 0
+    For Each p In root.Properties
+        i = i + 1
+        If i = 100 Then seen = p.Name: root.RemoveProperty 0: root.AddProperty "late", "v"
+        If i = 101 Then seen = seen & " " & p.Name
+    Next
+    CheckEqual "a99 a101", seen, "a property removed before the position moves the next one down"
+    CheckEqual 150, i, "the property added at the end is reached"
+End Sub
+
 Sub IndependentLoops()
     Dim groups, outer, inner, pairs
     Set groups = LoadedRoot("<Root><x/><y/></Root>").PropertyGroups
@@ -96,6 +123,7 @@ End Sub
 
 Start "empty and filled": EmptyAndFilled: Done
 Start "changes while looping": ChangesWhileLooping: Done
+Start "long loops see changes while looping": LongLoopsSeeChangesWhileLooping: Done
 Start "independent loops": IndependentLoops: Done
 Start "outlives group and registry": OutlivesGroupAndRegistry: Done
 Start "error stops the loop": ErrorStopsTheLoop: Done
