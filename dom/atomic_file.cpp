@@ -117,9 +117,12 @@ Replaced inspect(const std::wstring& full_path) {
     }
     replaced.exists = true;
     replaced.device = GetFileType(file) != FILE_TYPE_DISK;
-    BY_HANDLE_FILE_INFORMATION information;
-    replaced.attributes = GetFileInformationByHandle(file, &information) ? information.dwFileAttributes
-                                                                         : GetFileAttributesW(full_path.c_str());
+    // (The basic information only: under Wine the whole of GetFileInformationByHandle asks the
+    // volume's details too, and took more time than the rest of a small save.)
+    FILE_BASIC_INFO information;
+    replaced.attributes = GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof information)
+                              ? information.FileAttributes
+                              : GetFileAttributesW(full_path.c_str());
     if (!replaced.device) {
         replaced.final_path = final_path_of(file, full_path);
         replaced.security = FileSecurity::of(file);
