@@ -21,7 +21,6 @@ public:
     com_ptr<IEnumVARIANT> NewEnum();
 
     // Library-internal.
-    dom::AttributeMap AttributeMap() const { return m_oAttrMap; }
     void attach_attribute_map(const dom::AttributeMap& map) { m_oAttrMap = map; }
     // The element whose map it is: a position that the map fails to hand out is read through it
     // (see dom::attribute_at).

@@ -21,7 +21,6 @@ public:
     com_ptr<IEnumVARIANT> NewEnum();
 
     // Library-internal.
-    dom::Element Element() const { return m_oElement; }
     void attach_element(const dom::Element& element);
     // The sub-group at a position, or null past the end; the value text node's position is out
     // of range.

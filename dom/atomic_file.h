@@ -58,9 +58,6 @@ public:
     // How many bytes were written to the new file.
     size_t size() const noexcept { return m_nSize; }
 
-    // The target as the caller named it (in full), which errors name.
-    const std::wstring& target() const noexcept { return m_sTarget; }
-
     // An error about this file that has no system error code behind it.
     [[noreturn]] void fail(HRESULT hr, std::wstring_view reason) const;
 

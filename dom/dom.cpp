@@ -146,10 +146,6 @@ Node next_sibling(const Node& node) {
     return answer_of<Node>([&](auto out) { return on(node)->get_nextSibling(out); });
 }
 
-bool has_child_nodes(const Node& node) {
-    return answer_of<VARIANT_BOOL>([&](auto out) { return on(node)->hasChildNodes(out); }) != VARIANT_FALSE;
-}
-
 DOMNodeType node_type(const Node& node) {
     return answer_of<DOMNodeType>([&](auto out) { return on(node)->get_nodeType(out); });
 }

@@ -189,7 +189,7 @@ TEST(Walker, ChildThatIsNoElementStopsTheGroupWalkerWhereItIs) {
         EXPECT_EQ(skip(walker, 1), S_OK);
         EXPECT_EQ(steps(walker, 2), L"b - ");
         dom::Node refused = dom::item(dom::child_nodes(doc.root->node()), 1);
-        EXPECT_FALSE(dom::has_child_nodes(refused)) << "the refused child was given no value text node";
+        EXPECT_FALSE(dom::first_child(refused)) << "the refused child was given no value text node";
     }
 }
 

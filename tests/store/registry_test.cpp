@@ -147,7 +147,7 @@ TEST(Binding, ANodeThatIsNoElementIsATypeMismatch) {
         dom::Node node = dom::first_child(dom::first_child(document));
         HRESULT hr = guarded(IID_NULL, [&] { CPropertyGroup::bound_to(node); });
         EXPECT_EQ(hr, hresult_of(ErrorNumber::TypeMismatch)) << c.what;
-        EXPECT_FALSE(dom::has_child_nodes(node)) << c.what;
+        EXPECT_FALSE(dom::first_child(node)) << c.what;
     }
 }
 
