@@ -12,9 +12,13 @@ namespace orvane::dom {
 
 namespace {
 
-[[noreturn]] void refuse_name(BSTR name, std::wstring_view kind, std::wstring_view reason) {
-    throw Error::described(E_FAIL, L"\"" + std::wstring(Bstr::view_of(name)) + L"\" is not a valid " +
-                                       std::wstring(kind) + L" name: " + std::wstring(reason));
+// A refused name, as a DOM failure that says what was wrong, and why when there is more to say
+// than that it is no XML name.
+[[noreturn]] void refuse_name(BSTR name, std::wstring_view kind, std::wstring_view reason = {}) {
+    std::wstring text =
+        L"\"" + std::wstring(Bstr::view_of(name)) + L"\" is not a valid " + std::wstring(kind) + L" name";
+    if (!reason.empty()) text += L": " + std::wstring(reason);
+    throw Error::described(E_FAIL, text);
 }
 
 // The platform's parser reads no name (prefix and colon included) longer than this in UTF-8: the
@@ -24,13 +28,13 @@ constexpr size_t kLongestReadableName = 50000;
 }  // namespace
 
 // The platform's DOM takes names that are no XML names and then writes documents that cannot be
-// read back; such a name is refused here, as a DOM failure that says what was wrong.
+// read back; such a name is refused here.
 void require_name(BSTR name, std::wstring_view kind) {
     const std::wstring_view text = Bstr::view_of(name);
-    if (!is_qualified_name(text)) {
-        throw Error::described(E_FAIL, L"\"" + std::wstring(text) + L"\" is not a valid " + std::wstring(kind) + L" name");
+    if (!is_qualified_name(text)) refuse_name(name, kind);
+    if (utf8_length(text) > kLongestReadableName) {
+        refuse_name(name, kind, L"it is longer than " + std::to_wstring(kLongestReadableName) + L" bytes in UTF-8");
     }
-    if (utf8_length(text) > kLongestReadableName) refuse_name(name, kind, L"it is longer than 50000 bytes in UTF-8");
 }
 
 // The platform's DOM stores any text and then writes a document that cannot be read back (or, for

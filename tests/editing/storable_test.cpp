@@ -23,10 +23,6 @@ Outcome unstorable(int position, const wchar_t* code) {
                                          L" is U+" + code + L", which an XML document cannot hold");
 }
 
-Outcome refused_name(const std::wstring& kind, const std::wstring& name, const std::wstring& reason) {
-    return Outcome::of(E_FAIL, L"\"" + name + L"\" is not a valid " + kind + L" name: " + reason);
-}
-
 Outcome call_through(const std::function<HRESULT()>& call) { return through_interface(call); }
 
 // Every member that stores a text, with `text` as the text it stores.
@@ -116,11 +112,11 @@ TEST(StoredNames, PropertyNamesThatWouldBreakTheNamespacesAreRefused) {
         Document{kNamespaces},
         {
             {"the default namespace declaration", L"xmlns",
-             refused_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
+             bad_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
             {"a prefix declaration", L"xmlns:t",
-             refused_name(L"attribute", L"xmlns:t", L"namespaces are declared in the document")},
+             bad_name(L"attribute", L"xmlns:t", L"namespaces are declared in the document")},
             {"an undeclared prefix", L"app:x",
-             refused_name(L"attribute", L"app:x", L"the prefix \"app\" is not declared")},
+             bad_name(L"attribute", L"app:x", L"the prefix \"app\" is not declared")},
             // The platform's DOM finds p:x under the name q:x.
             {"another prefix of the namespace of p:x", L"q:x", numbered(ErrorNumber::DuplicateKey)},
         },
@@ -136,7 +132,7 @@ TEST(StoredNames, TheAdapterRefusesASecondAttributeOfOneNamespaceAndLocalName) {
     expect_outcome(call_through([&] {
                        return guarded(IID_NULL, [&] { dom::set_attribute(g, Bstr(L"q:x").get(), Bstr(L"2").get()); });
                    }),
-                   refused_name(L"attribute", L"q:x", L"the element has \"p:x\" in the same namespace"));
+                   bad_name(L"attribute", L"q:x", L"the element has \"p:x\" in the same namespace"));
     EXPECT_EQ(saved(doc), before);
 }
 
@@ -151,25 +147,25 @@ TEST(StoredNames, GroupNamesWithAnUndeclaredOrReservedPrefixAreRefused) {
              com_ptr<_CPropertyGroup> added;
              return slots(doc.root)->AddPropertyGroup(Bstr(L"app:Window").get(), nullptr, added.put());
          },
-         refused_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
+         bad_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
         {"AddPropertyGroup, prefix xmlns",
          [](Loaded& doc) {
              com_ptr<_CPropertyGroup> added;
              return slots(doc.root)->AddPropertyGroup(Bstr(L"xmlns:w").get(), nullptr, added.put());
          },
-         refused_name(L"element", L"xmlns:w", L"the prefix xmlns only declares namespaces")},
+         bad_name(L"element", L"xmlns:w", L"the prefix xmlns only declares namespaces")},
         {"path creation, undeclared prefix",
          [](Loaded& doc) {
              com_ptr<_CPropertyGroup> found;
              return slots(doc.root)->get_SubPropGroup(Bstr(L"app:Window").get(), VARIANT_TRUE, found.put());
          },
-         refused_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
+         bad_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
         {"getNamedProp of the default namespace declaration",
          [](Loaded& doc) {
              Bstr answer;
              return slots(doc.root)->getNamedProp(Bstr(L"xmlns").get(), Bstr(L"urn:other").get(), answer.put());
          },
-         refused_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
+         bad_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,7 +265,7 @@ TEST(StoredNames, NamesLongerThanTheParserReadsAreRefused) {
             Loaded doc = load(L"<r xmlns:p='urn:x' a='1'>v</r>");
             const std::wstring before = saved(doc);
             expect_outcome(call_through([&] { return store.store(doc, Bstr(name).get()); }),
-                           refused_name(store.kind, name, L"it is longer than 50000 bytes in UTF-8"));
+                           bad_name(store.kind, name, L"it is longer than 50000 bytes in UTF-8"));
             EXPECT_EQ(saved(doc), before);
         }
         for (const std::wstring& name : longest) {

@@ -76,9 +76,10 @@ inline Outcome numbered(ErrorNumber number) {
     return Outcome::of(hresult_of(number), std::wstring(description_of(number)));
 }
 
-// The outcome of a name that the DOM adapter refuses.
-inline Outcome bad_name(const std::wstring& kind, const std::wstring& name) {
-    return Outcome::of(E_FAIL, L"\"" + name + L"\" is not a valid " + kind + L" name");
+// The outcome of a name that the DOM adapter refuses, with the reason it gives when it gives one.
+inline Outcome bad_name(const std::wstring& kind, const std::wstring& name, const std::wstring& reason = {}) {
+    return Outcome::of(E_FAIL, L"\"" + name + L"\" is not a valid " + kind + L" name" +
+                                   (reason.empty() ? L"" : L": " + reason));
 }
 
 inline Outcome succeeded() { return Outcome::of(S_OK); }
