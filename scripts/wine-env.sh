@@ -10,7 +10,7 @@
 #                      <root>/wineprefix64-empty
 #
 # The prefix is a 64-bit (WoW64) one in which both builds are registered side by side, as on
-# 64-bit Windows. An older 32-bit prefix of the project (<root>/wineprefix) is left alone.
+# 64-bit Windows.
 ORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ORVANE_BUILD_ROOT="${ORVANE_BUILD_ROOT:-$ORVANE_ROOT/build}"
 ORVANE_ARCH="${ORVANE_ARCH:-x86}"
