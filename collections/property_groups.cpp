@@ -26,7 +26,9 @@ long CPropertyGroups::Count() const { return dom::length(m_oChildren) - 1; }
 com_ptr<CPropertyGroup> CPropertyGroups::view_of(const dom::Node& child, bool& value_text) {
     value_text = false;
     if (!child) return nullptr;
-    if (dom::Element element = child.try_as<IXMLDOMElement>()) return CPropertyGroup::bound_to_element(std::move(element));
+    if (dom::Element element = child.try_as<IXMLDOMElement>()) {
+        return CPropertyGroup::bound_to_element(std::move(element));
+    }
     value_text = !dom::next_sibling(child);
     return value_text ? nullptr : group_of(child);
 }

@@ -179,7 +179,8 @@ void AtomicFile::create_beside(const std::wstring& path, bool replaces, DWORD at
     // A file that may be written in a folder that may not: writing it in place could leave it
     // torn, so the save is refused with the reason.
     if (error == ERROR_ACCESS_DENIED && replaces) {
-        fail(HRESULT_FROM_WIN32(error), L"the folder is not writable, and a safe save needs to create a file beside it");
+        fail(HRESULT_FROM_WIN32(error),
+             L"the folder is not writable, and a safe save needs to create a file beside it");
     }
     if (error != ERROR_SUCCESS) fail_with_system_error(error);
     if (!security || FileSecurity::of(m_hFile).grants_as(security)) return;

@@ -188,7 +188,8 @@ Node append_child(const Node& parent, const Node& child) {
 
 Node insert_before(const Node& parent, const Node& child, const Node& reference) {
     detail::count_edit();
-    return answer_of<Node>([&](auto out) { return on(parent)->insertBefore(child.get(), node_variant(reference).get(), out); });
+    return answer_of<Node>(
+        [&](auto out) { return on(parent)->insertBefore(child.get(), node_variant(reference).get(), out); });
 }
 
 Node remove_child(const Node& parent, const Node& child) {
@@ -216,8 +217,9 @@ Node select_single_node(const Node& node, BSTR pattern) {
 
 NodeList select_nodes(const Node& node, BSTR pattern) {
     declare_selection_prefixes(node, Bstr::view_of(pattern));
-    return answer_of<NodeList>([&](auto out) { return on(node)->selectNodes(pattern, out); },
-                               L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
+    return answer_of<NodeList>(
+        [&](auto out) { return on(node)->selectNodes(pattern, out); },
+        L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }
 
 Variant get_attribute(const Element& element, BSTR name) {

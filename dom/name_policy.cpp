@@ -88,7 +88,8 @@ void require_attribute_name(const Element& element, BSTR name) {
             continue;
         }
         if (namespace_of(element, other_parts.prefix) == uri) {
-            refuse_name(name, L"attribute", L"the element has \"" + std::wstring(other.view()) + L"\" in the same namespace");
+            refuse_name(name, L"attribute",
+                        L"the element has \"" + std::wstring(other.view()) + L"\" in the same namespace");
         }
     }
 }

@@ -92,7 +92,8 @@ std::wstring unescaped(std::wstring_view text) {
         else if (entity == L"apos") result += L'\'';
         else if (entity.size() > 1 && entity[0] == L'#') {
             const bool hex = entity[1] == L'x';
-            const unsigned long code = std::wcstoul(std::wstring(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
+            const unsigned long code =
+                std::wcstoul(std::wstring(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
             if (code >= 0x10000) {
                 result += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
                 result += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));

@@ -23,7 +23,8 @@ TEST(PatternErrors, ASelectionThatIsNoNodePatternSaysSoWithTheDomsStatus) {
         });
         expect_dom_error(item);
         EXPECT_EQ(item.description, text);
-        Outcome removal = through_interface([&] { return static_cast<_CPropertyGroup*>(doc.root.get())->RemovePropertyGroup(index.get()); });
+        Outcome removal = through_interface(
+            [&] { return static_cast<_CPropertyGroup*>(doc.root.get())->RemovePropertyGroup(index.get()); });
         EXPECT_EQ(removal.status, item.status);
         EXPECT_EQ(removal.description, text);
     }

@@ -229,7 +229,8 @@ std::wstring standing_at(const com_ptr<CPropertyGroup>& group, bool properties, 
 std::wstring many(const wchar_t* kind, int count) {
     std::wstring xml;
     for (int i = 0; i < count; ++i) {
-        xml += kind[0] == L'a' ? L" a" + std::to_wstring(i) + L"='v'" : L"<g" + std::to_wstring(i) + L">x</g" + std::to_wstring(i) + L">";
+        const std::wstring n = std::to_wstring(i);
+        xml += kind[0] == L'a' ? L" a" + n + L"='v'" : L"<g" + n + L">x</g" + n + L">";
     }
     return xml;
 }
@@ -257,20 +258,28 @@ TEST(Walker, EveryStepHandsOutWhatStandsAtThePositionWhateverWasEditedBefore) {
              if (properties) doc.root->AddProperty(Bstr(L"added" + last).get(), nullptr);
              else doc.root->AddPropertyGroup(Bstr(L"added" + last).get(), nullptr);
          }},
-        {"the group copied into itself", [](Loaded& doc, bool, const std::wstring&) { doc.root->AddPropertyGroupObj(doc.root.get()); }},
-        {"a path created", [](Loaded& doc, bool, const std::wstring& last) { doc.root->SubPropGroup(Bstr(L"made" + last + L"/deeper").get(), true); }},
+        {"the group copied into itself",
+         [](Loaded& doc, bool, const std::wstring&) { doc.root->AddPropertyGroupObj(doc.root.get()); }},
+        {"a path created", [](Loaded& doc, bool, const std::wstring& last) {
+             doc.root->SubPropGroup(Bstr(L"made" + last + L"/deeper").get(), true);
+         }},
         {"a sub-group edited inside", [](Loaded& doc, bool, const std::wstring& last) {
              doc.root->PropertyGroups()->at(1)->AddPropertyGroup(Bstr(L"inner" + last).get(), nullptr);
              doc.root->PropertyGroups()->at(2)->AddProperty(Bstr(L"inner" + last).get(), nullptr);
          }},
-        {"the registry loaded anew", [](Loaded& doc, bool, const std::wstring&) { doc.registry->LoadXML(Bstr(L"<Other a0='1'><g0/>v</Other>").get()); }},
-        {"another document edited", [](Loaded&, bool, const std::wstring&) { load(L"<R><x/>v</R>").root->RemovePropertyGroup(long_variant(0).get()); }},
+        {"the registry loaded anew", [](Loaded& doc, bool, const std::wstring&) {
+             doc.registry->LoadXML(Bstr(L"<Other a0='1'><g0/>v</Other>").get());
+         }},
+        {"another document edited", [](Loaded&, bool, const std::wstring&) {
+             load(L"<R><x/>v</R>").root->RemovePropertyGroup(long_variant(0).get());
+         }},
     };
     const std::wstring xml = L"<Root" + many(L"a", 70) + L">" + many(L"g", 70) + L"v</Root>";
     for (bool properties : {false, true}) {
         for (const auto& e : edits) {
             for (long from : {3L, 66L}) {
-                SCOPED_TRACE(std::string(properties ? "properties, " : "groups, ") + e.what + ", from " + std::to_string(from));
+                SCOPED_TRACE(std::string(properties ? "properties, " : "groups, ") + e.what + ", from " +
+                             std::to_string(from));
                 Loaded doc = load(xml.c_str());
                 com_ptr<CPropertyGroup> group = doc.root;
                 com_ptr<IVariantWalker> walker = properties ? property_walker(doc) : group_walker(doc);
@@ -289,7 +298,8 @@ TEST(Walker, EveryStepHandsOutWhatStandsAtThePositionWhateverWasEditedBefore) {
                     if (by) ASSERT_EQ(skip(walker, by), S_OK); else walker->Reset();
                     position = by ? position + by : 0;
                     for (int i = 0; i < 2; ++i, ++position) {
-                        EXPECT_EQ(steps(walker, 1), standing_at(group, properties, position)) << "at position " << position;
+                        EXPECT_EQ(steps(walker, 1), standing_at(group, properties, position))
+                            << "at position " << position;
                     }
                 }
             }

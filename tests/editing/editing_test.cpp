@@ -306,8 +306,10 @@ TEST(AddPropertyGroupObj, InsertsADeepCopyLastBeforeTheValueText) {
         const wchar_t* after;
     } cases[] = {
         {"a sibling", L"", L"s", L"<g a=\"1\"><s b=\"2\"><t>tv</t>sv</s><s b=\"2\"><t>tv</t>sv</s>gv</g>"},
-        {"the group itself", L"", L".", L"<g a=\"1\"><s b=\"2\"><t>tv</t>sv</s><g a=\"1\"><s b=\"2\"><t>tv</t>sv</s>gv</g>gv</g>"},
-        {"an ancestor", L"s/t", L".", L"<g a=\"1\"><s b=\"2\"><t><g a=\"1\"><s b=\"2\"><t>tv</t>sv</s>gv</g>tv</t>sv</s>gv</g>"},
+        {"the group itself", L"", L".",
+         L"<g a=\"1\"><s b=\"2\"><t>tv</t>sv</s><g a=\"1\"><s b=\"2\"><t>tv</t>sv</s>gv</g>gv</g>"},
+        {"an ancestor", L"s/t", L".",
+         L"<g a=\"1\"><s b=\"2\"><t><g a=\"1\"><s b=\"2\"><t>tv</t>sv</s>gv</g>tv</t>sv</s>gv</g>"},
         {"a descendant", L"s", L"s/t", L"<g a=\"1\"><s b=\"2\"><t>tv</t><t>tv</t>sv</s>gv</g>"},
     };
     for (const auto& c : cases) {

@@ -42,7 +42,8 @@ const struct {
     {"property Value", [](Loaded& doc, BSTR text) {
          com_ptr<_CProperty> property;
          Variant name = Variant::of_string(L"a");
-         EXPECT_EQ(static_cast<_CProperties*>(doc.root->Properties().get())->get_Item(name.get(), property.put()), S_OK);
+         EXPECT_EQ(static_cast<_CProperties*>(doc.root->Properties().get())->get_Item(name.get(), property.put()),
+                   S_OK);
          return property->put_Value(text);
      }},
     {"getNamedProp default", [](Loaded& doc, BSTR text) {
@@ -189,9 +190,10 @@ TEST(StoredNames, DeclaredPrefixesAreAcceptedAndReadBack) {
                           L"<g p:x=\"1\" s:x=\"v\" p:y=\"v\" xml:lang=\"v\" x=\"v\"><p:inner>iv</p:inner>gv</g>"
                           L"<s:made></s:made>v</r>");
     // Read back the same (the empty value text node of the new group is not kept by a load).
-    EXPECT_EQ(reloaded(doc.registry), L"<r xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" xmlns:s=\"urn:s\" a=\"1\">"
-                                      L"<g p:x=\"1\" s:x=\"v\" p:y=\"v\" xml:lang=\"v\" x=\"v\"><p:inner>iv</p:inner>gv</g>"
-                                      L"<s:made/>v</r>");
+    EXPECT_EQ(reloaded(doc.registry),
+              L"<r xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" xmlns:s=\"urn:s\" a=\"1\">"
+              L"<g p:x=\"1\" s:x=\"v\" p:y=\"v\" xml:lang=\"v\" x=\"v\"><p:inner>iv</p:inner>gv</g>"
+              L"<s:made/>v</r>");
 }
 
 // A namespace declaration is a property that the names of the document depend on: it is handed

@@ -360,7 +360,8 @@ private:
             case 7: {
                 const Bstr path(Path());
                 com_ptr<_CPropertyGroup> found;
-                HRESULT hr = group->get_SubPropGroup(path.get(), Chance(50) ? VARIANT_TRUE : VARIANT_FALSE, found.put());
+                HRESULT hr =
+                    group->get_SubPropGroup(path.get(), Chance(50) ? VARIANT_TRUE : VARIANT_FALSE, found.put());
                 Keep(found);
                 return Checked(hr, "SubPropGroup " + narrow(path.view()));
             }
@@ -431,7 +432,8 @@ private:
         for (int i = 0; i < 8; ++i) {
             Variant next[2];
             ULONG fetched = 0;
-            const HRESULT hr = Chance(10) ? walker->Skip(Below(3)) : walker->Next(1 + Below(2), next[0].put(), &fetched);
+            const HRESULT hr =
+                Chance(10) ? walker->Skip(Below(3)) : walker->Next(1 + Below(2), next[0].put(), &fetched);
             if (FAILED(hr)) return Checked(hr, "walk step");
             if (hr == S_FALSE) break;
         }
@@ -526,8 +528,9 @@ private:
         }
         std::vector<VARIANTARG> raw;
         for (Variant& arg : args) raw.push_back(arg.get());
-        static const WORD flag_choices[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                            DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF, 0};
+        static const WORD flag_choices[] = {
+            DISPATCH_METHOD,      DISPATCH_PROPERTYGET,    DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+            DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF, 0};
         const WORD flags = flag_choices[Below(6)];
         DISPID named[2] = {DISPID_PROPERTYPUT, static_cast<DISPID>(Below(3))};
         DISPPARAMS params = {raw.empty() ? nullptr : raw.data(), nullptr, static_cast<UINT>(raw.size()), 0};

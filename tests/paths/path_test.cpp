@@ -19,7 +19,8 @@ struct Found {
 
 Found sub_group(const com_ptr<CPropertyGroup>& group, const wchar_t* path, VARIANT_BOOL create) {
     Found found{};
-    found.outcome = through_interface([&] { return slots(group)->get_SubPropGroup(Bstr(path).get(), create, found.group.put()); });
+    found.outcome =
+        through_interface([&] { return slots(group)->get_SubPropGroup(Bstr(path).get(), create, found.group.put()); });
     return found;
 }
 
@@ -100,7 +101,8 @@ TEST(SubPropGroup, CreatesTheMissingSegmentsAndKeepsThemOnFailure) {
          L"<r x=\"1\"><a><b>bv</b><n><m></m></n>av</a><c y=\"2\">cv</c>rv</r>"},
         {"one new group", L"n", succeeded(), L"n", L"<r x=\"1\"><a><b>bv</b>av</a><c y=\"2\">cv</c><n></n>rv</r>"},
         {"group of digits is a name, not a position", L"a/0", bad_name(L"element", L"0"), nullptr, kSaved},
-        {"attribute step after an existing group", L"a/@z", numbered(ErrorNumber::SubscriptOutOfRange), nullptr, kSaved},
+        {"attribute step after an existing group", L"a/@z", numbered(ErrorNumber::SubscriptOutOfRange), nullptr,
+         kSaved},
         {"attribute step after a new group", L"n/@z", numbered(ErrorNumber::SubscriptOutOfRange), nullptr,
          L"<r x=\"1\"><a><b>bv</b>av</a><c y=\"2\">cv</c><n></n>rv</r>"},
         {"attribute step first", L"@z/n", numbered(ErrorNumber::SubscriptOutOfRange), nullptr, kSaved},

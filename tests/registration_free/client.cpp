@@ -81,7 +81,8 @@ int run() {
     if (FAILED(hr = registry->GetIDsOfNames(IID_NULL, &member, 1, LOCALE_USER_DEFAULT, &dispid))) {
         return failed("GetIDsOfNames", hr);
     }
-    hr = registry->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    hr = registry->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                          nullptr);
     if (FAILED(hr)) return failed("late-bound Root", hr);
     std::printf("late bound: Root is an object: %s\n", V_VT(&result) == VT_DISPATCH ? "yes" : "no");
     VariantClear(&result);
@@ -93,7 +94,8 @@ int run() {
     com_ptr<IErrorInfo> info;
     Bstr description;
     if (GetErrorInfo(0, info.put()) == S_OK) info->GetDescription(description.put());
-    std::printf("error %lu: %ls\n", static_cast<unsigned long>(HRESULT_CODE(hr)), description.get() ? description.get() : L"");
+    std::printf("error %lu: %ls\n", static_cast<unsigned long>(HRESULT_CODE(hr)),
+                description.get() ? description.get() : L"");
     return 0;
 }
 

@@ -93,7 +93,8 @@ TEST_F(LateBound, OmittedOptionalStringsArriveEmpty) {
         std::vector<Variant> (*args)(const wchar_t* name);
     } forms[] = {
         {"fewer arguments", [](const wchar_t* name) { return std::vector<Variant>{string_variant(name)}; }},
-        {"a placeholder", [](const wchar_t* name) { return std::vector<Variant>{string_variant(name), missing_argument()}; }},
+        {"a placeholder",
+         [](const wchar_t* name) { return std::vector<Variant>{string_variant(name), missing_argument()}; }},
     };
     int n = 0;
     for (const auto& form : forms) {
@@ -113,7 +114,8 @@ TEST_F(LateBound, OmittedOptionalStringsArriveEmpty) {
         EXPECT_EQ(read.result.type(), VT_BSTR) << form.form;
         EXPECT_EQ(read.text(), L"") << form.form;
         // The default was stored.
-        Outcome stored = invoke(Keep(invoke(root, L"Properties", kGet)), L"Item", kGet, {string_variant(fresh.c_str())});
+        IDispatch* properties = Keep(invoke(root, L"Properties", kGet));
+        Outcome stored = invoke(properties, L"Item", kGet, {string_variant(fresh.c_str())});
         ASSERT_NE(stored.object(), nullptr) << form.form;
         EXPECT_EQ(text_of(stored.object(), L"Value"), L"") << form.form;
     }
@@ -509,21 +511,21 @@ TEST_F(LateBound, NamedArgumentsReachTheirParameters) {
         const wchar_t* name;   // of the property or group answered, or null for a text
         const wchar_t* value;  // its value, or the text answered
     } cases[] = {
-        {"in order", L"AddProperty", kMethod, {}, {{L"strName", string_variant(L"x")}, {L"strValue", string_variant(L"v")}},
-         L"x", L"v"},
-        {"reversed", L"AddProperty", kMethod, {}, {{L"strValue", string_variant(L"w")}, {L"strName", string_variant(L"y")}},
-         L"y", L"w"},
-        {"after a positional one", L"AddProperty", kMethod, {string_variant(L"z")}, {{L"STRVALUE", string_variant(L"u")}},
-         L"z", L"u"},
+        {"in order", L"AddProperty", kMethod, {},
+         {{L"strName", string_variant(L"x")}, {L"strValue", string_variant(L"v")}}, L"x", L"v"},
+        {"reversed", L"AddProperty", kMethod, {},
+         {{L"strValue", string_variant(L"w")}, {L"strName", string_variant(L"y")}}, L"y", L"w"},
+        {"after a positional one", L"AddProperty", kMethod, {string_variant(L"z")},
+         {{L"STRVALUE", string_variant(L"u")}}, L"z", L"u"},
         {"an optional one left out", L"AddProperty", kMethod, {}, {{L"strName", string_variant(L"o")}}, L"o", L""},
-        {"a group", L"AddPropertyGroup", kMethod, {}, {{L"strValue", string_variant(L"nv")}, {L"strName", string_variant(L"n")}},
-         L"n", L"nv"},
+        {"a group", L"AddPropertyGroup", kMethod, {},
+         {{L"strValue", string_variant(L"nv")}, {L"strName", string_variant(L"n")}}, L"n", L"nv"},
         {"a read", L"getNamedProp", kMethod, {}, {{L"Default", string_variant(L"d")}, {L"Name", string_variant(L"a")}},
          nullptr, L"1"},
-        {"a read with a default", L"getNamedProp", kMethod, {}, {{L"Default", string_variant(L"d")}, {L"Name", string_variant(L"m")}},
-         nullptr, L"d"},
-        {"a property get", L"SubPropGroup", kGet, {}, {{L"bCreate", bool_variant(false)}, {L"strSub", string_variant(L"g")}},
-         L"g", L"gv"},
+        {"a read with a default", L"getNamedProp", kMethod, {},
+         {{L"Default", string_variant(L"d")}, {L"Name", string_variant(L"m")}}, nullptr, L"d"},
+        {"a property get", L"SubPropGroup", kGet, {},
+         {{L"bCreate", bool_variant(false)}, {L"strSub", string_variant(L"g")}}, L"g", L"gv"},
         {"the create flag left out", L"SubPropGroup", kGet, {}, {{L"strSub", string_variant(L"c/d")}}, L"d", L""},
     };
     for (const auto& c : cases) {
@@ -563,7 +565,8 @@ TEST_F(LateBound, NamedArgumentsThatMatchNoParameterAreRefused) {
         HRESULT status;
         UINT arg_error;  // in rgvarg, where the named ones come first, last-first
     } cases[] = {
-        {"a position past the parameters", {}, {{0, string_variant(L"x")}, {2, string_variant(L"v")}}, DISP_E_PARAMNOTFOUND, 0},
+        {"a position past the parameters", {}, {{0, string_variant(L"x")}, {2, string_variant(L"v")}},
+         DISP_E_PARAMNOTFOUND, 0},
         {"a negative position", {}, {{-7, string_variant(L"x")}}, DISP_E_PARAMNOTFOUND, 0},
         {"the value of a property put", {}, {{DISPID_PROPERTYPUT, string_variant(L"x")}}, DISP_E_PARAMNOTFOUND, 0},
         {"one position twice", {}, {{0, string_variant(L"x")}, {0, string_variant(L"y")}}, DISP_E_PARAMNOTFOUND, 1},

@@ -152,7 +152,8 @@ TEST(NumberedErrors, MembersRaiseThemToLateBoundClients) {
         {"AddProperty of a name the group has", L"<r a=''/>",
          [](IDispatch* root) { return invoke(root, L"AddProperty", DISPATCH_METHOD, {string_variant(L"a")}); }, 457},
         {"AddPropertyGroup of a name the group has", L"<r><a/></r>",
-         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {string_variant(L"a")}); }, 457},
+         [](IDispatch* root) { return invoke(root, L"AddPropertyGroup", DISPATCH_METHOD, {string_variant(L"a")}); },
+         457},
         {"PropertyGroups.Item of a comment", L"<r><!--c--><a/></r>",
          [](IDispatch* root) {
              Outcome groups = invoke(root, L"PropertyGroups", DISPATCH_PROPERTYGET);

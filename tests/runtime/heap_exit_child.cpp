@@ -23,7 +23,8 @@ int wmain() {
     module = module.substr(0, module.find_last_of(L"\\/") + 1) + L"heap_exit_module.dll";
     const HMODULE loaded = LoadLibraryW(module.c_str());
     if (!loaded) return 2;
-    churn = reinterpret_cast<void (*)(volatile LONG*)>(reinterpret_cast<void*>(GetProcAddress(loaded, "churn_object_heap")));
+    churn = reinterpret_cast<void (*)(volatile LONG*)>(
+        reinterpret_cast<void*>(GetProcAddress(loaded, "churn_object_heap")));
     if (!churn) return 3;
     constexpr LONG kThreads = 4;
     for (LONG i = 0; i < kThreads; ++i) {

@@ -86,7 +86,8 @@ test("children that are no groups", function () {
 test("errors carry their number and text", function () {
     var root = loadedRoot(kDoc);
     checkFailure(numbered(9, "Subscript out of range"), function () { root.Properties.Item(1.5); }, "Item(1.5)");
-    checkFailure(numbered(9, "Subscript out of range"), function () { root.PropertyGroups(3); }, "PropertyGroups(Count)");
+    checkFailure(numbered(9, "Subscript out of range"), function () { root.PropertyGroups(3); },
+        "PropertyGroups(Count)");
 });
 
 test("live collections", function () {

@@ -108,7 +108,8 @@ test("non-ASCII names read back", function () {
         registry.Root.AddProperty(name, "1");
         var reader = reloaded(registry);
         checkEqual(name, reader.Root.PropertyGroups(0).Name, "group name " + i + " read back");
-        if (names[i][1]) checkEqual("v", reader.Root.SubPropGroup(name, false).Value, "group " + i + " found by its name");
+        if (names[i][1]) checkEqual("v", reader.Root.SubPropGroup(name, false).Value,
+            "group " + i + " found by its name");
         checkEqual("1", reader.Root.getNamedProp(name, "none"), "property " + i + " read back");
     }
     checkFailure(badName("element", String.fromCharCode(0xD800)),
@@ -146,7 +147,8 @@ test("RemovePropertyGroup index forms", function () {
 
     registry = loadedRegistry("<g><a><c>cv</c>av</a>gv</g>");
     var before = savedText(registry);
-    checkFailure(DOM_ERROR, function () { registry.Root.RemovePropertyGroup("a/c"); }, "the DOM refuses to remove a grandchild");
+    checkFailure(DOM_ERROR, function () { registry.Root.RemovePropertyGroup("a/c"); },
+        "the DOM refuses to remove a grandchild");
     checkEqual(before, savedText(registry), "nothing removed for a grandchild");
 });
 
@@ -156,7 +158,8 @@ test("copies within a registry", function () {
     var s = root.SubPropGroup("s", false);
     root.AddPropertyGroupObj(s);
     checkEqual("s", s.Name, "the caller's reference is kept");
-    checkEqual('<g a="1"><s b="2"><t>tv</t>sv</s><s b="2"><t>tv</t>sv</s>gv</g>', savedText(registry), "copy of a sibling");
+    checkEqual('<g a="1"><s b="2"><t>tv</t>sv</s><s b="2"><t>tv</t>sv</s>gv</g>', savedText(registry),
+        "copy of a sibling");
     root.PropertyGroups(1).Value = "changed";
     checkEqual("sv", s.Value, "the copy is independent");
     checkEqual("sv", root.SubPropGroup("s").Value, "a lookup by name finds the first");

@@ -207,7 +207,8 @@ Sub CopyGroupsWithinARegistry()
     root.AddPropertyGroupObj s
     CheckNoError "a sibling, passed as a variable"
     CheckEqual "s", s.Name, "the caller's reference is kept"
-    CheckEqual "<g a=""1""><s b=""2""><t>tv</t>sv</s><s b=""2""><t>tv</t>sv</s>gv</g>", SavedText(registry), "copy of a sibling"
+    CheckEqual "<g a=""1""><s b=""2""><t>tv</t>sv</s><s b=""2""><t>tv</t>sv</s>gv</g>", SavedText(registry), _
+        "copy of a sibling"
     root.PropertyGroups(1).Value = "changed"
     CheckEqual "sv", s.Value, "the copy is independent"
 
@@ -219,8 +220,8 @@ Sub CopyGroupsWithinARegistry()
     Set t = root.SubPropGroup("s", False)
     t.AddPropertyGroupObj (registry.Root)
     CheckNoError "an ancestor, in parentheses"
-    CheckEqual "<g a=""1""><s><g a=""1""><s>sv</s><g a=""1""><s>sv</s>gv</g>gv</g>sv</s><g a=""1""><s>sv</s>gv</g>gv</g>", _
-        SavedText(registry), "copy of an ancestor"
+    CheckEqual "<g a=""1""><s><g a=""1""><s>sv</s><g a=""1""><s>sv</s>gv</g>gv</g>sv</s>" & _
+        "<g a=""1""><s>sv</s>gv</g>gv</g>", SavedText(registry), "copy of an ancestor"
 
     root.AddPropertyGroupObj Nothing
     CheckError 91, "Object variable or With block variable not set", "Nothing"

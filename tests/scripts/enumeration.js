@@ -76,7 +76,8 @@ test("outlives its group and registry", function () {
 test("a child that is no group is never handed out", function () {
     var seen = "", error = { number: 0, description: "" };
     try {
-        for (var e = new Enumerator(loadedRoot("<Root><x/><!--c--><y/></Root>").PropertyGroups); !e.atEnd(); e.moveNext()) {
+        var groups = loadedRoot("<Root><x/><!--c--><y/></Root>").PropertyGroups;
+        for (var e = new Enumerator(groups); !e.atEnd(); e.moveNext()) {
             seen += e.item().Name + " ";
         }
     } catch (x) {

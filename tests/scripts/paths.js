@@ -17,7 +17,8 @@ test("finds existing groups", function () {
 });
 
 test("no group for nothing or a non-element", function () {
-    var cases = [["c/@y", true], ["@x", true], ["a/b/text()", true], ["n", false], ["a/n/m", 0], ["", false], ["a[", false]];
+    var cases = [["c/@y", true], ["@x", true], ["a/b/text()", true], ["n", false], ["a/n/m", 0], ["", false],
+        ["a[", false]];
     for (var i = 0; i < cases.length; i++) {
         var registry = loadedRegistry(DOC);
         check(registry.Root.SubPropGroup(cases[i][0], cases[i][1]) === null, cases[i][0] + " gives null");

@@ -46,7 +46,8 @@ Sub CreatesTheMissingTail()
     CheckEqual "n", created.Name, "bCreate 1 counts as true"
     Set created = registry.Root.SubPropGroup("o", 2)
     CheckEqual "o", created.Name, "bCreate 2 counts as true"
-    CheckEqual "<r x=""1""><a><b>bv</b>av</a><c y=""2"">cv</c><n></n><o></o>rv</r>", SavedText(registry), "two new groups"
+    CheckEqual "<r x=""1""><a><b>bv</b>av</a><c y=""2"">cv</c><n></n><o></o>rv</r>", SavedText(registry), _
+        "two new groups"
 End Sub
 
 Sub RefusalsKeepWhatWasCreated()

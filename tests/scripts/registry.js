@@ -24,7 +24,8 @@ test("failed LoadXML", function () {
     var bad = ["<unclosed", "not xml at all", "<a></b>", ""];
     for (var i = 0; i < bad.length; i++) {
         var result;
-        checkEqual(0, errorOf(function () { result = registry.LoadXML(bad[i]); }).number, "no error for [" + bad[i] + "]");
+        checkEqual(0, errorOf(function () { result = registry.LoadXML(bad[i]); }).number,
+            "no error for [" + bad[i] + "]");
         checkEqual(false, result, "LoadXML of [" + bad[i] + "]");
         checkEqual("Root", registry.Root.Name, "root after [" + bad[i] + "]");
         checkEqual(0, registry.Root.Properties.Count, "no property left after [" + bad[i] + "]");
@@ -82,7 +83,8 @@ function checkSaveError(status, path, call, message) {
     var expected = "Cannot save \"" + path + "\": ";
     checkEqual(status, error.status, message + " (status)");
     check(error.description.substring(0, expected.length) === expected && error.description.length > expected.length,
-          message + ": expected a text that starts [" + expected + "] and gives a reason, got [" + error.description + "]");
+          message + ": expected a text that starts [" + expected + "] and gives a reason, got [" +
+              error.description + "]");
 }
 
 test("refused saves", function () {
@@ -155,7 +157,8 @@ test("extra arguments", function () {
     var BAD_PARAMETER_COUNT = failure(0x8002000E | 0);
     checkFailure(BAD_PARAMETER_COUNT, function () { registry.LoadXML("<other/>", 1); }, "LoadXML with two arguments");
     checkEqual("extra", registry.Root.Name, "nothing loaded");
-    checkFailure(BAD_PARAMETER_COUNT, function () { registry.Root.AddProperty("n", "v", "w"); }, "AddProperty with three arguments");
+    checkFailure(BAD_PARAMETER_COUNT, function () { registry.Root.AddProperty("n", "v", "w"); },
+        "AddProperty with three arguments");
     checkEqual(1, registry.Root.Properties.Count, "nothing added");
 });
 

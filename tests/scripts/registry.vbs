@@ -94,7 +94,8 @@ Sub CheckSaveError(number, path, message)
     If Err.Number <> number Then
         Fail message & ": expected error " & number & ", got " & Err.Number & " (" & Err.Description & ")"
     ElseIf Left(Err.Description, Len(expected)) <> expected Or Len(Err.Description) <= Len(expected) Then
-        Fail message & ": expected a text that starts [" & expected & "] and gives a reason, got [" & Err.Description & "]"
+        Fail message & ": expected a text that starts [" & expected & "] and gives a reason, got [" & _
+            Err.Description & "]"
     Else
         g_passed = g_passed + 1
     End If

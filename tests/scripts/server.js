@@ -77,9 +77,11 @@ test("numbered errors", function () {
     var DUPLICATE = "This key is already associated with an element of this collection";
     checkFailure(numbered(5, "Invalid procedure call or argument"), function () { root.AddPropertyGroup(""); },
                  "AddPropertyGroup with an empty name");
-    checkFailure(numbered(9, "Subscript out of range"), function () { root.AddProperty(""); }, "AddProperty with an empty name");
+    checkFailure(numbered(9, "Subscript out of range"), function () { root.AddProperty(""); },
+        "AddProperty with an empty name");
     checkFailure(numbered(9, "Subscript out of range"), function () { root.Properties.Item(null); }, "Item(null)");
-    checkFailure(numbered(13, "Type mismatch"), function () { root.PropertyGroups.Item(0); }, "a comment asked for as a group");
+    checkFailure(numbered(13, "Type mismatch"), function () { root.PropertyGroups.Item(0); },
+        "a comment asked for as a group");
     checkFailure(numbered(91, "Object variable or With block variable not set"),
                  function () { root.AddPropertyGroupObj(null); }, "AddPropertyGroupObj(null)");
     checkFailure(numbered(457, DUPLICATE), function () { root.AddProperty("a"); }, "a second a");

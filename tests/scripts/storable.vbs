@@ -35,7 +35,8 @@ Sub TheRefusalSaysWhichCharacter()
     On Error Resume Next
     Set root = LoadedRoot("<r/>")
     root.Value = "ab" & Chr(27)
-    CheckError E_INVALIDARG, "The text cannot be stored: its character 3 is U+001B, which an XML document cannot hold", _
+    CheckError E_INVALIDARG, _
+        "The text cannot be stored: its character 3 is U+001B, which an XML document cannot hold", _
         "the description of a refused value"
 End Sub
 
@@ -53,12 +54,14 @@ Sub NamesThatBreakNamespacesAreRefused()
     On Error Resume Next
     Set root = LoadedRoot("<app xmlns='urn:app'>v</app>")
     root.getNamedProp "xmlns", "urn:other"
-    CheckError E_FAIL, """xmlns"" is not a valid attribute name: namespaces are declared in the document", "getNamedProp xmlns"
+    CheckError E_FAIL, """xmlns"" is not a valid attribute name: namespaces are declared in the document", _
+        "getNamedProp xmlns"
 
     Set registry = LoadedRegistry("<app xmlns:p='urn:x' xmlns:q='urn:x'><g p:x='1'>v</g>v</app>")
     Set root = registry.Root
     root.SubPropGroup "app:Window"
-    CheckError E_FAIL, """app:Window"" is not a valid element name: the prefix ""app"" is not declared", "an undeclared prefix"
+    CheckError E_FAIL, """app:Window"" is not a valid element name: the prefix ""app"" is not declared", _
+        "an undeclared prefix"
     root.SubPropGroup("g").AddProperty "q:x", "2"
     CheckError 457, "", "a second attribute of one namespace and local name"
     root.AddPropertyGroup "p:Window", "declared"

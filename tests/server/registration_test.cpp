@@ -215,7 +215,8 @@ TEST_P(Registration, RegisteringTwiceIsFine) {
 TEST_P(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt) {
     ASSERT_EQ(register_server(), S_OK);
     const bool peer = peer_registered(expected_module);
-    const std::optional<std::wstring> peer_path = read({type_library_path_key(expected_module, peer_platform), nullptr});
+    const std::optional<std::wstring> peer_path =
+        read({type_library_path_key(expected_module, peer_platform), nullptr});
     EXPECT_EQ(peer_path.has_value(), peer) << "the other build's type library path";
 
     ASSERT_EQ(unregister_server(), S_OK);
@@ -230,8 +231,10 @@ TEST_P(Registration, UnregisterRemovesWhatRegisterRecordedAndRegisterRestoresIt)
         SCOPED_TRACE("the other build is registered side by side");
         EXPECT_TRUE(peer_registered(expected_module));
         EXPECT_EQ(read({type_library_path_key(expected_module, peer_platform), nullptr}), peer_path);
-        for (const std::wstring& program_id : {std::wstring(expected_module.program_id), versioned_program_id(expected_module)}) {
-            EXPECT_EQ(read({program_id + L"\\CLSID", nullptr}).value_or(L"<missing>"), lower(text_of(expected_module.clsid)))
+        for (const std::wstring& program_id :
+             {std::wstring(expected_module.program_id), versioned_program_id(expected_module)}) {
+            EXPECT_EQ(read({program_id + L"\\CLSID", nullptr}).value_or(L"<missing>"),
+                      lower(text_of(expected_module.clsid)))
                 << narrow(program_id);
         }
         for (const IID& iid : expected_module.interfaces) {

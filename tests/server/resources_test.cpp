@@ -197,7 +197,8 @@ TEST_F(ModuleResources, VersionInformation) {
     };
     EXPECT_EQ(tables, (std::map<std::wstring, std::map<std::wstring, std::wstring>>{{L"040904B0", strings}}));
     const unsigned char expected_translation[] = {0x09, 0x04, 0xB0, 0x04};
-    EXPECT_EQ(translation, std::vector<unsigned char>(std::begin(expected_translation), std::end(expected_translation)));
+    EXPECT_EQ(translation,
+              std::vector<unsigned char>(std::begin(expected_translation), std::end(expected_translation)));
 }
 
 // What the platform's version services report: 1.00.0002 and a self-registering module.

@@ -255,7 +255,8 @@ TEST(Save, ADocumentThatWouldNotLoadBackIsNotSaved) {
         EXPECT_EQ(bytes_of(target), kOldFile);
         expect_names_path_and_reason(outcome, target, "would not load");
     }
-    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"}) << "a file was left beside the target";
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"})
+        << "a file was left beside the target";
 }
 
 TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {

@@ -53,7 +53,8 @@ inline std::vector<VARIANTARG> last_first(const std::vector<Variant>& args) {
 }
 
 // A call made as a statement: no place for a result, no exception information.
-inline HRESULT invoke_as_statement(IDispatch* object, const wchar_t* name, WORD flags, const std::vector<Variant>& args) {
+inline HRESULT invoke_as_statement(IDispatch* object, const wchar_t* name, WORD flags,
+                                   const std::vector<Variant>& args) {
     std::vector<VARIANTARG> reversed = last_first(args);
     DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     return object->Invoke(dispid_of(object, name), IID_NULL, LOCALE_USER_DEFAULT, flags, &params, nullptr, nullptr,
