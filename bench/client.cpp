@@ -59,7 +59,7 @@ com_ptr<IXMLDOMElement> Fixture::element(const wchar_t* path) const {
         must(node->selectSingleNode(Bstr(path).get(), found.put()), "selectSingleNode");
         node = found;
     }
-    return node.as<IXMLDOMElement>();
+    return node.try_as<IXMLDOMElement>();
 }
 
 std::wstring read_text(const wchar_t* file) {

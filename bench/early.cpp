@@ -21,7 +21,7 @@ template <typename List>
 void walk_list(List* list) {
     com_ptr<IUnknown> enumerable;
     must(list->get__newEnum(enumerable.put()), "_newEnum");
-    com_ptr<IEnumVARIANT> items = enumerable.as<IEnumVARIANT>();
+    com_ptr<IEnumVARIANT> items = enumerable.try_as<IEnumVARIANT>();
     VARIANT item;
     VariantInit(&item);
     while (items->Next(1, &item, nullptr) == S_OK) VariantClear(&item);

@@ -91,7 +91,7 @@ void walk(IDispatch* group, DISPID collection) {
 }  // namespace
 
 void run_late(const Fixture& f) {
-    auto d = [](const auto& p) { return p.template as<IDispatch>(); };
+    auto d = [](const auto& p) { return p.template try_as<IDispatch>(); };
     com_ptr<IDispatch> registry = d(f.registry), root = d(f.group(L"")), ten = d(f.group(L"Ten"));
     com_ptr<IDispatch> document = d(f.document), root_e = d(f.element(L"")), ten_e = d(f.element(L"Ten"));
 

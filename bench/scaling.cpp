@@ -25,7 +25,7 @@ std::wstring with_attributes(long n) {
 }
 
 void walk_enumerator(IUnknown* enumerable) {
-    com_ptr<IEnumVARIANT> items = com_ptr<IUnknown>(enumerable).as<IEnumVARIANT>();
+    com_ptr<IEnumVARIANT> items = com_ptr<IUnknown>(enumerable).try_as<IEnumVARIANT>();
     VARIANT item;
     VariantInit(&item);
     while (items->Next(1, &item, nullptr) == S_OK) VariantClear(&item);
@@ -81,7 +81,7 @@ void run_scaling() {
             must(registry->get_Root(group.put()), "Root");
             com_ptr<IXMLDOMNode> node;
             must(document->get_firstChild(node.put()), "firstChild");
-            com_ptr<IXMLDOMElement> element = node.as<IXMLDOMElement>();
+            com_ptr<IXMLDOMElement> element = node.try_as<IXMLDOMElement>();
             auto each = [](auto walk) {
                 return [walk](long count) {
                     for (long i = 0; i < count; ++i) walk();

@@ -43,7 +43,7 @@ void CProperties::take_snapshot(WalkCursor& cursor) const {
 
 com_ptr<CProperty> CProperties::property_of(const dom::Node& node) {
     if (!node) return nullptr;
-    return CProperty::bound_to(node.as<IXMLDOMAttribute>());
+    return CProperty::bound_to(dom::as_attribute(node));
 }
 
 com_ptr<IEnumVARIANT> CProperties::NewEnum() { return CPropertyWalker::walk(com_ptr<CProperties>(this)); }

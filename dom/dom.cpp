@@ -201,6 +201,22 @@ Node clone_node(const Node& node, bool deep) {
     return answer_of<Node>([&](auto out) { return on(node)->cloneNode(deep ? VARIANT_TRUE : VARIANT_FALSE, out); });
 }
 
+namespace {
+
+template <typename Kind>
+com_ptr<Kind> as_kind(const Node& node) {
+    if (!node) raise(ErrorNumber::ObjectNotSet);
+    com_ptr<Kind> kind = node.try_as<Kind>();
+    if (!kind) raise(ErrorNumber::TypeMismatch);
+    return kind;
+}
+
+}  // namespace
+
+Element as_element(const Node& node) { return as_kind<IXMLDOMElement>(node); }
+
+Attribute as_attribute(const Node& node) { return as_kind<IXMLDOMAttribute>(node); }
+
 NodeList child_nodes(const Node& node) {
     return answer_of<NodeList>([&](auto out) { return on(node)->get_childNodes(out); });
 }
@@ -262,7 +278,7 @@ bool remove_attribute_at(const AttributeMap& map, const Node& element, long inde
         // The node is let go before the removal, which may free it.
         const Node attribute = attribute_at(map, element, index);
         if (!attribute) return false;
-        attribute_name = name(attribute.as<IXMLDOMAttribute>());
+        attribute_name = name(as_attribute(attribute));
     }
     if (is_namespace_declaration(attribute_name.view())) refuse_namespace_declaration_change(attribute_name.view());
     return take_out(map, attribute_name.get());

@@ -84,6 +84,11 @@ Node insert_before(const Node& parent, const Node& child, const Node& reference)
 Node remove_child(const Node& parent, const Node& child);
 Node clone_node(const Node& node, bool deep);
 
+// A node as the element or the attribute it is: a node of another kind is a type mismatch, and no
+// node at all the automation "object not set" error.
+Element as_element(const Node& node);
+Attribute as_attribute(const Node& node);
+
 NodeList child_nodes(const Node& node);
 AttributeMap attributes(const Node& node);
 

@@ -8,7 +8,7 @@ std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view pre
     if (prefix == L"xml") return std::wstring(L"http://www.w3.org/XML/1998/namespace");
     const Bstr declaration(L"xmlns:" + std::wstring(prefix));
     for (Node at = node; at && node_type(at) == NODE_ELEMENT; at = parent_node(at)) {
-        const Variant uri = get_declaration(at.as<IXMLDOMElement>(), declaration.get());
+        const Variant uri = get_declaration(as_element(at), declaration.get());
         if (!uri.is_null()) return std::wstring(to_bstr(uri.get()).view());
     }
     return std::nullopt;

@@ -9,9 +9,6 @@
 
 namespace orvane {
 
-[[noreturn]] void raise_object_not_set();
-[[noreturn]] void raise_type_mismatch();
-
 template <typename T>
 class com_ptr {
 public:
@@ -63,17 +60,8 @@ public:
     // Hands the reference to the caller (an out parameter of an interface method).
     T* detach() noexcept { return std::exchange(m_pObject, nullptr); }
 
-    // Asks for another interface; a refusal is a type mismatch.
-    template <typename U>
-    com_ptr<U> as() const {
-        com_ptr<U> result = try_as<U>();
-        if (!result) {
-            if (!m_pObject) raise_object_not_set();
-            raise_type_mismatch();
-        }
-        return result;
-    }
-
+    // Asks for another interface: null when the object refuses it, or when there is no object.
+    // What a refusal means is for the caller to say.
     template <typename U>
     com_ptr<U> try_as() const noexcept {
         com_ptr<U> result;

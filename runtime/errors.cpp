@@ -62,10 +62,6 @@ HRESULT Error::publish(REFIID iid) const noexcept {
 
 [[noreturn]] void raise(ErrorNumber number) { throw Error::numbered(number); }
 
-[[noreturn]] void raise_object_not_set() { raise(ErrorNumber::ObjectNotSet); }
-
-[[noreturn]] void raise_type_mismatch() { raise(ErrorNumber::TypeMismatch); }
-
 HRESULT to_hresult(REFIID iid) noexcept {
     try {
         throw;

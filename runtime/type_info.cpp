@@ -25,7 +25,7 @@ com_ptr<ITypeLib> registered_library_of(REFIID iid) {
     DWORD size = sizeof(libid_text);
     if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, libid_text, &size) !=
         ERROR_SUCCESS) {
-        raise_type_mismatch();
+        raise(ErrorNumber::TypeMismatch);
     }
     size = sizeof(version);
     RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), L"Version", RRF_RT_REG_SZ, nullptr, version, &size);

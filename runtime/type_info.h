@@ -14,7 +14,8 @@ struct InterfaceTypeInfo {
     DispatchTable calls;          // what GetIDsOfNames and Invoke answer from (read from the vtable's description)
 };
 
-// Raises the platform's error when no type library describes the interface.
+// An interface that neither the module's own library nor a registered one describes is a type
+// mismatch; any other failure to read a description raises the platform's error.
 const InterfaceTypeInfo& interface_type_info(REFIID iid);
 
 // The module's own type library, read from its TYPELIB resource.

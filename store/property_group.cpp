@@ -22,13 +22,11 @@ com_ptr<CPropertyGroup> CPropertyGroup::bound_to_element(dom::Element element) {
 }
 
 void CPropertyGroup::attach_node(const dom::Node& node) {
-    // A document left without any child (by a load that raised an error) has no root to bind.
-    if (!node) raise(ErrorNumber::ObjectNotSet);
-    // Only an element is a group. The platform's DOM lets a comment, a processing instruction or
-    // a text node take a child too, and a group bound to one would lose what is written to it.
-    dom::Element element = node.try_as<IXMLDOMElement>();
-    if (!element) raise(ErrorNumber::TypeMismatch);
-    attach_element(std::move(element));
+    // A document left without any child (by a load that raised an error) has no root to bind:
+    // object not set. Only an element is a group: the platform's DOM lets a comment, a processing
+    // instruction or a text node take a child too, and a group bound to one would lose what is
+    // written to it: a type mismatch.
+    attach_element(dom::as_element(node));
 }
 
 void CPropertyGroup::attach_element(dom::Element element) {

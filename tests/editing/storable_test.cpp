@@ -128,7 +128,7 @@ TEST(StoredNames, PropertyNamesThatWouldBreakTheNamespacesAreRefused) {
 // platform's DOM finds by name.
 TEST(StoredNames, TheAdapterRefusesASecondAttributeOfOneNamespaceAndLocalName) {
     Loaded doc = load(kNamespaces);
-    const dom::Element g = doc.root->SubPropGroup(Bstr(L"g").get(), false)->node().as<IXMLDOMElement>();
+    const dom::Element g = doc.root->SubPropGroup(Bstr(L"g").get(), false)->node().try_as<IXMLDOMElement>();
     const std::wstring before = saved(doc);
     expect_outcome(call_through([&] {
                        return guarded(IID_NULL, [&] { dom::set_attribute(g, Bstr(L"q:x").get(), Bstr(L"2").get()); });

@@ -179,14 +179,14 @@ TEST_F(VariantEnumeratorTest, WalkerErrorsReachTheClientWithTheirText) {
 TEST_F(VariantEnumeratorTest, WalkerAndAdapterLiveAsLongAsAnyClientReference) {
     state.size = 2;
     com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
-    com_ptr<IDispatch> other = enumerator.as<IDispatch>();
+    com_ptr<IDispatch> other = enumerator.try_as<IDispatch>();
     com_ptr<IEnumVARIANT> copy = enumerator;
     enumerator = nullptr;
     EXPECT_FALSE(state.destroyed);
     EXPECT_EQ(next(copy, 1), L"ok 1: 0");
     copy = nullptr;
     EXPECT_FALSE(state.destroyed) << "a reference to another interface of the adapter is a client's too";
-    EXPECT_EQ(next(other.as<IEnumVARIANT>(), 2), L"end 1: 1");
+    EXPECT_EQ(next(other.try_as<IEnumVARIANT>(), 2), L"end 1: 1");
     other = nullptr;
     EXPECT_TRUE(state.destroyed);
 }
@@ -220,13 +220,13 @@ TEST_F(VariantEnumeratorTest, EnumeratorNeverUsedIsFreedToo) {
 
 TEST(VariantEnumerator, AdapterWithoutWalkerAnswersTheEnd) {
     {
-        com_ptr<IEnumVARIANT> enumerator = make<VariantEnumerator>().as<IEnumVARIANT>();
+        com_ptr<IEnumVARIANT> enumerator = make<VariantEnumerator>().try_as<IEnumVARIANT>();
         EXPECT_EQ(next(enumerator, 2), L"end 0:");
         EXPECT_EQ(enumerator->Skip(1), S_OK);
         EXPECT_EQ(enumerator->Reset(), S_OK);
         IVariantWalker* none = nullptr;
-        EXPECT_EQ(enumerator.as<IVariantEnumerator>()->Connect(&none), S_OK);
-        EXPECT_EQ(enumerator.as<IVariantEnumerator>()->Connect(nullptr), S_OK);
+        EXPECT_EQ(enumerator.try_as<IVariantEnumerator>()->Connect(&none), S_OK);
+        EXPECT_EQ(enumerator.try_as<IVariantEnumerator>()->Connect(nullptr), S_OK);
         EXPECT_EQ(next(enumerator, 1), L"end 0:");
     }
     EXPECT_EQ(module::can_unload_now(), S_OK);

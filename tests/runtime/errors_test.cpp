@@ -179,7 +179,7 @@ TEST(NumberedErrors, EarlyBoundClientsGetTheStatusAndTheErrorObject) {
     LoadedRegistry document(L"<r a=''/>");
     com_ptr<_CPropertyGroup> root;
     ASSERT_EQ(document.Root()->QueryInterface(IID__CPropertyGroup, root.put_void()), S_OK);
-    com_ptr<ISupportErrorInfo> support = root.as<ISupportErrorInfo>();
+    com_ptr<ISupportErrorInfo> support = root.try_as<ISupportErrorInfo>();
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID__CPropertyGroup), S_OK);
 
     com_ptr<_CProperty> property;

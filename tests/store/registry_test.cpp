@@ -47,7 +47,7 @@ TEST(Registry, FreshDocumentHoldsOnlyTheRootElement) {
     EXPECT_EQ(root->Value(), L"");
     dom::Node element = root->node();
     com_ptr<IXMLDOMDocument> document = dom::owner_document(element);
-    EXPECT_EQ(child_count(document.as<IXMLDOMNode>()), 1);
+    EXPECT_EQ(child_count(document.try_as<IXMLDOMNode>()), 1);
     EXPECT_EQ(dom::length(dom::attributes(element)), 0);
     // Reaching the root gave it its value text node, its only child.
     ASSERT_EQ(child_count(element), 1);
@@ -163,7 +163,7 @@ TEST(Registry, FailedLoadLeavesAFreshDocumentAndOldViewsTheirNodes) {
     EXPECT_EQ(dom::node_name(root), L"Root");
     EXPECT_EQ(dom::length(dom::attributes(root)), 0);
     EXPECT_EQ(child_count(root), 1);
-    EXPECT_EQ(child_count(dom::owner_document(root).as<IXMLDOMNode>()), 1);
+    EXPECT_EQ(child_count(dom::owner_document(root).try_as<IXMLDOMNode>()), 1);
     // The old view holds the old document's element, which the new document does not reach.
     EXPECT_EQ(old->Name(), L"settings");
     EXPECT_EQ(old->Value(), L"text");
