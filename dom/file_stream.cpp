@@ -2,7 +2,13 @@
 
 namespace orvane::dom {
 
-com_ptr<FileStream> FileStream::onto(AtomicFile& file) { return com_ptr<FileStream>::adopt(new FileStream(file)); }
+com_ptr<FileStream> FileStream::onto(SaveOutput& output) {
+    return com_ptr<FileStream>::adopt(new FileStream(output.file(), &output));
+}
+
+com_ptr<FileStream> FileStream::reading(AtomicFile& file) {
+    return com_ptr<FileStream>::adopt(new FileStream(file, nullptr));
+}
 
 void FileStream::rethrow_failure() const {
     if (m_eFailure) std::rethrow_exception(m_eFailure);
@@ -28,9 +34,10 @@ HRESULT FileStream::Write(const void* data, ULONG size, ULONG* written) {
     if (written) *written = 0;
     // After one failure nothing more is written: the file is incomplete whatever follows.
     if (m_bFailed) return STG_E_WRITEFAULT;
+    if (!m_pOutput) return STG_E_ACCESSDENIED;
     if (!data && size) return STG_E_INVALIDPOINTER;
     try {
-        m_oFile.write(data, size);
+        m_pOutput->write(data, size);
     } catch (...) {
         // The DOM answers success whatever a write answered: what failed must be kept, or a
         // shortened file would be put in the target's place.

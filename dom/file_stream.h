@@ -1,9 +1,10 @@
 #pragma once
-// The stream the DOM saves a document into: each write goes to an AtomicFile. The DOM sees only
-// that a write failed; the stream keeps the error that said why, for the caller to raise. A
-// finished file is read back through a stream of its own, from its start.
+// The stream the DOM saves a document into: each write goes through the save's output to its
+// AtomicFile. The DOM sees only that a write failed; the stream keeps the error that said why, for
+// the caller to raise. A finished file is read back through a stream of its own, from its start.
 
 #include "dom/atomic_file.h"
+#include "dom/save_output.h"
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
 #include "runtime/single_interface.h"
@@ -16,7 +17,8 @@ namespace orvane::dom {
 
 class FileStream final : public single_interface<IStream, ISequentialStream> {
 public:
-    static com_ptr<FileStream> onto(AtomicFile& file);
+    static com_ptr<FileStream> onto(SaveOutput& output);
+    static com_ptr<FileStream> reading(AtomicFile& file);
 
     // Raises the error of the first write that failed, if one did.
     void rethrow_failure() const;
@@ -39,10 +41,11 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-    explicit FileStream(AtomicFile& file) noexcept : m_oFile(file) {}
+    FileStream(AtomicFile& file, SaveOutput* output) noexcept : m_oFile(file), m_pOutput(output) {}
     ~FileStream() override = default;
 
     AtomicFile& m_oFile;
+    SaveOutput* m_pOutput;  // none on a stream that reads
     unsigned long long m_nRead = 0;
     bool m_bFailed = false;
     std::exception_ptr m_eFailure;

@@ -2,36 +2,38 @@
 
 #include "dom/atomic_file.h"
 #include "dom/file_stream.h"
+#include "dom/save_output.h"
+
+#include <string>
 
 namespace orvane::dom {
-
-namespace {
-
-// Files up to this size load whatever they hold.
-constexpr size_t kLargestSurelyLoadableFile = 8000000;
-
-}  // namespace
 
 void save(const Document& document, BSTR destination) {
     // The DOM writes into a stream rather than to the path itself: given a path, it empties the
     // old file before it writes and reports a failed write as success.
     AtomicFile file(Bstr::view_of(destination));
-    com_ptr<FileStream> stream = FileStream::onto(file);
+    SaveOutput output(file);
+    com_ptr<FileStream> stream = FileStream::onto(output);
     const HRESULT hr = write_to(document, stream.get());
     stream->rethrow_failure();
     if (hr != S_OK) file.fail(FAILED(hr) ? hr : E_FAIL, L"the document could not be written");
+    output.finish();
     file.finish();
-    // The platform's parser reads at most about 10 MB ahead, and very long property values can
-    // reach that: the DOM then writes a document that does not load. A file large enough for that
-    // is read back before it takes the target's place, through the new file's own handle (until
-    // the rename no one else may open it).
-    if (file.size() > kLargestSurelyLoadableFile) {
+
+    // The DOM writes documents that its parser does not read (too deep, an attribute twice, long
+    // values far into a large file). What the check is sure of fails here; a file it is not sure
+    // of is read back before it takes the target's place, which costs as much as a load, through
+    // the new file's own handle (until the rename no one else may open it).
+    const ReadBackCheck& check = output.check();
+    const std::wstring not_loading = L"the document would not load back: ";
+    if (check.verdict() == ReadBackCheck::Verdict::WillNotLoad) file.fail(E_FAIL, not_loading + check.reason());
+    if (check.verdict() == ReadBackCheck::Verdict::MayNotLoad) {
         const Document reader = new_document();
-        const com_ptr<FileStream> contents = FileStream::onto(file);
+        const com_ptr<FileStream> contents = FileStream::reading(file);
         bool loaded = false;
         suppress([&] { loaded = read_from(reader, contents.get()); });
         contents->rethrow_failure();
-        if (!loaded) file.fail(E_FAIL, L"the document would not load back (property values of several megabytes)");
+        if (!loaded) file.fail(E_FAIL, not_loading + check.reason());
     }
     file.commit();
 }

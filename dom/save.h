@@ -1,7 +1,8 @@
 #pragma once
 // Saving a document to a file: the file is replaced whole or not at all (dom/atomic_file.h), a
-// failed write fails the save, and a document large enough not to load back is caught before it
-// takes the file's place.
+// failed write fails the save, the text is written in the encoding its declaration names
+// (dom/declared_encoding.h), and a document that the parser would not read back is caught before
+// it takes the file's place (dom/read_back_check.h).
 
 #include "dom/dom.h"
 

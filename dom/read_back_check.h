@@ -1,0 +1,76 @@
+#pragma once
+// Follows a document's text as the DOM writes it and judges whether the platform's parser will
+// read it back. The parser reads no element nested deeper than 257 levels and no start tag with
+// two attributes of one name, and it reads at most 10,000,000 bytes ahead: a long run of text
+// without markup in it (an attribute value, a comment, a CDATA section) far into a large file can
+// reach that, while the text of an element cannot. What the check is sure of fails the save at
+// once; a file it cannot be sure of is read back (which costs as much as a load), and every other
+// file is taken as it is.
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace orvane::dom {
+
+class ReadBackCheck {
+public:
+    enum class Verdict {
+        Loads,       // nothing in the text is beyond the parser
+        MayNotLoad,  // only reading the file back can tell
+        WillNotLoad, // the parser refuses it
+    };
+
+    // The next bytes of the document, as the DOM writes them (UTF-8: the markup is ASCII).
+    void pass(const char* data, size_t size);
+
+    Verdict verdict() const;
+    // Why the file will not load, or may not; empty when it loads.
+    std::wstring reason() const;
+
+private:
+    enum class State {
+        Text, TagOpen, StartTagName, InStartTag, AttributeName, BeforeValue, Value, EmptyTagEnd,
+        EndTag, Bang, Comment, CData, ProcessingInstruction, DocumentType,
+    };
+
+    void step(char c);
+    void open_element();
+    void close_element();
+    void end_attribute_name();
+    void start_run();
+    void end_run();
+    bool unsure() const;
+
+    State m_eState = State::Text;
+    size_t m_nOffset = 0;
+    size_t m_nDepth = 0;
+    size_t m_nDeepest = 0;
+
+    // The run of text without markup that is being passed, and the riskiest one seen.
+    size_t m_nRunStart = 0;
+    size_t m_nLongestFarRun = 0;
+
+    // The start tag being passed: its element's name and the names of its attributes so far.
+    std::string m_sElement;
+    std::string m_sAttribute;
+    std::vector<std::string> m_aAttributes;
+    std::unordered_set<std::string> m_aAttributeSet;  // the same names, once there are many
+    std::string m_sDuplicateElement;
+    std::string m_sDuplicateAttribute;
+
+    // What is being matched after "<!": "--", "[CDATA[" or "DOCTYPE", and the last bytes of a
+    // comment, CDATA section or processing instruction, to find its end.
+    std::string m_sBang;
+    char m_cQuote = 0;
+    char m_cLast = 0;
+    char m_cBeforeLast = 0;
+    int m_nBrackets = 0;
+
+    // A document type declaration is followed only roughly (its internal subset may hold any
+    // markup): after one, nothing the check finds is sure.
+    bool m_bUnsure = false;
+};
+
+}  // namespace orvane::dom
