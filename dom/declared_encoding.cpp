@@ -100,7 +100,8 @@ void DeclaredEncoding::decide() {
                 at += 8;
                 while (at < end && (is_space(head[at]) || head[at] == '=')) ++at;
                 const char quote = at < end ? head[at] : 0;
-                const size_t close = quote == '"' || quote == '\'' ? declaration.find(quote, at + 1) : std::string_view::npos;
+                const bool quoted = quote == '"' || quote == '\'';
+                const size_t close = quoted ? declaration.find(quote, at + 1) : std::string_view::npos;
                 if (close != std::string_view::npos) {
                     m_nEncodingAt = at + 1;
                     m_sEncoding = head.substr(at + 1, close - at - 1);

@@ -187,7 +187,9 @@ void ReadBackCheck::end_attribute_name() {
     if (m_aAttributes.size() < kAttributesScanned) {
         duplicate = std::find(m_aAttributes.begin(), m_aAttributes.end(), m_sAttribute) != m_aAttributes.end();
         m_aAttributes.push_back(m_sAttribute);
-        if (m_aAttributes.size() == kAttributesScanned) m_aAttributeSet.insert(m_aAttributes.begin(), m_aAttributes.end());
+        if (m_aAttributes.size() == kAttributesScanned) {
+            m_aAttributeSet.insert(m_aAttributes.begin(), m_aAttributes.end());
+        }
     } else {
         duplicate = !m_aAttributeSet.insert(m_sAttribute).second;
     }

@@ -5,6 +5,7 @@
 #include "collections/index.h"
 #include "collections/properties.h"
 #include "collections/property_groups.h"
+#include "dom/nesting_policy.h"
 #include "store/property.h"
 #include "store/property_group.h"
 
@@ -41,6 +42,7 @@ com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strV
 
 com_ptr<CPropertyGroup> CPropertyGroup::insert_new_group(BSTR strName, BSTR strValue) {
     if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
+    dom::require_readable_nesting(m_oNode, nullptr);
     // The new group gets its value before it is inserted: a value that is refused adds nothing.
     dom::Element element = dom::create_element(m_oNode, strName);
     com_ptr<CPropertyGroup> group = bound_to_element(element);
@@ -59,6 +61,7 @@ void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
     if (!oPropGrp) raise(ErrorNumber::ObjectNotSet);
     com_ptr<CPropertyGroup> source = implementation_of(oPropGrp);
     if (!source) raise(ErrorNumber::TypeMismatch);
+    dom::require_readable_nesting(m_oNode, source->Node());
     // The copy is taken before it is inserted, so a group can copy itself or an ancestor.
     dom::Node copy = dom::clone_node(source->node(), true);
     dom::insert_before(m_oNode, copy, m_oValueText);

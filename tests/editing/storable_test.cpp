@@ -279,5 +279,67 @@ TEST(StoredNames, NamesLongerThanTheParserReadsAreRefused) {
     }
 }
 
+
+// The platform's parser reads the top element and 256 levels of groups below it: path creation,
+// AddPropertyGroup and AddPropertyGroupObj refuse a group deeper than that, with the document
+// unchanged, and the deepest groups they accept read back.
+TEST(StoredGroups, GroupsDeeperThanTheParserReadsAreRefused) {
+    const auto path_of = [](int levels) {
+        std::wstring path = L"g";
+        for (int level = 1; level < levels; ++level) path += L"/g";
+        return path;
+    };
+    const auto group_at = [&](Loaded& doc, int levels) {
+        com_ptr<_CPropertyGroup> group;
+        EXPECT_EQ(slots(doc.root)->get_SubPropGroup(Bstr(path_of(levels)).get(), VARIANT_TRUE, group.put()), S_OK);
+        return group;
+    };
+    const auto copy_into = [](const com_ptr<_CPropertyGroup>& target, com_ptr<_CPropertyGroup> source) {
+        _CPropertyGroup* argument = source.get();
+        return target->AddPropertyGroupObj(&argument);
+    };
+    // The copies: "one" holds one level of groups, "two" two.
+    const wchar_t* xml = L"<r><one a='1'>v</one><two><inner/></two></r>";
+    const auto copy = [&](Loaded& doc, const wchar_t* name) {
+        return com_ptr<_CPropertyGroup>(doc.root->SubPropGroup(Bstr(name).get(), false).get());
+    };
+    const struct {
+        const char* what;
+        std::function<HRESULT(Loaded&)> add;
+    } refused[] = {
+        {"path creation 257 levels down", [&](Loaded& doc) {
+             com_ptr<_CPropertyGroup> found;
+             return slots(doc.root)->get_SubPropGroup(Bstr(path_of(257)).get(), VARIANT_TRUE, found.put());
+         }},
+        {"AddPropertyGroup at level 257", [&](Loaded& doc) {
+             com_ptr<_CPropertyGroup> added;
+             return group_at(doc, 256)->AddPropertyGroup(Bstr(L"g").get(), Bstr(L"").get(), added.put());
+         }},
+        {"AddPropertyGroupObj of one level at level 257", [&](Loaded& doc) {
+             return copy_into(group_at(doc, 256), copy(doc, L"one"));
+         }},
+        {"AddPropertyGroupObj of two levels at level 256", [&](Loaded& doc) {
+             return copy_into(group_at(doc, 255), copy(doc, L"two"));
+         }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Loaded doc = load(xml);
+        group_at(doc, 256);
+        const std::wstring before = saved(doc);
+        expect_outcome(call_through([&] { return c.add(doc); }),
+                       Outcome::of(E_FAIL, L"The group cannot be added here: it would put groups more than 256 levels "
+                                           L"below the top group, and a saved document that deep does not load"));
+        EXPECT_EQ(saved(doc), before);
+    }
+
+    Loaded doc = load(xml);
+    ASSERT_EQ(copy_into(group_at(doc, 255), copy(doc, L"one")), S_OK);
+    ASSERT_EQ(copy_into(group_at(doc, 254), copy(doc, L"two")), S_OK);
+    const std::wstring saved_text = saved(doc);
+    EXPECT_EQ(reloaded(doc.registry), saved_text);
+    EXPECT_NE(saved_text.find(L"<one a=\"1\">v</one>"), std::wstring::npos);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -3,6 +3,7 @@
 // full disk, a process killed while it saves) leaves the old file byte for byte as it was and
 // no other file behind, and raises an error that names the path and the system's reason.
 #include "dom/dom.h"
+#include "dom/save.h"
 #include "dom/atomic_file.h"
 #include "store/property.h"
 #include "store/property_group.h"
@@ -257,6 +258,128 @@ TEST(Save, ADocumentThatWouldNotLoadBackIsNotSaved) {
     }
     EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"})
         << "a file was left beside the target";
+}
+
+// The XML of `count` small groups, then the group "last".
+std::wstring many_groups(size_t count) {
+    std::wstring xml = L"<Root>";
+    xml.reserve(count * 40);
+    for (size_t i = 0; i < count; ++i) xml += L"<group name=\"an ordinary setting value\"/>";
+    return xml + L"<last/></Root>";
+}
+
+// A document of elements nested `levels` deep, made with the DOM itself (the library makes none
+// that deep).
+dom::Document nested(size_t levels) {
+    dom::Document document = dom::new_document();
+    dom::Node at = dom::append_child(document, dom::create_element(document, Bstr(L"Root").get()));
+    for (size_t level = 1; level < levels; ++level) {
+        at = dom::append_child(at, dom::create_element(at, Bstr(L"g").get()));
+    }
+    return document;
+}
+
+// What the DOM writes and its parser would not read back fails the save with a text that says
+// why, and the old file stays; the same documents just within the parser's limits are saved and
+// load back.
+TEST(Save, WhatTheParserWouldNotReadBackIsNotSaved) {
+    const std::wstring far_value(10000, L'v');
+    const struct {
+        const char* what;
+        std::function<void(const std::wstring&)> save;
+        const wchar_t* reason;  // null: it saves and loads back
+    } cases[] = {
+        {"elements nested 258 deep", [](const std::wstring& path) { dom::save(nested(258), Bstr(path).get()); },
+         L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper"},
+        {"elements nested 257 deep", [](const std::wstring& path) { dom::save(nested(257), Bstr(path).get()); },
+         nullptr},
+        {"an attribute written twice", [](const std::wstring& path) {
+             registry_of(L"<Root a:x='1' b:x='2'>v</Root>")->Save(Bstr(path).get());
+         },
+         L"the element \"Root\" would have two attributes \"x\" (the prefixes that the document uses without declaring "
+         L"them are dropped as it is written)"},
+        {"a long value far into the file", [&](const std::wstring& path) {
+             com_ptr<COrvane> registry = registry_of(many_groups(400000).c_str());
+             registry->Root()->SubPropGroup(Bstr(L"last").get(), false)->AddProperty(Bstr(L"v").get(),
+                                                                                    Bstr(far_value).get());
+             registry->Save(Bstr(path).get());
+         },
+         L"it holds a value of 10000 bytes beyond its first 8 MB, and the XML component reads at most 10 MB ahead"},
+        {"long values up to 9 MB", [](const std::wstring& path) {
+             com_ptr<COrvane> registry = make<COrvane>();
+             const com_ptr<CPropertyGroup> root = registry->Root();
+             const Bstr value(std::wstring(1000, L'v'));
+             for (int i = 0; i < 9000; ++i) {
+                 const Bstr name(L"g" + std::to_wstring(i));
+                 root->AddPropertyGroup(name.get(), nullptr)->AddProperty(Bstr(L"v").get(), value.get());
+             }
+             registry->Save(Bstr(path).get());
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::wstring target = folder.file(L"settings.xml");
+        write_bytes(target, kOldFile);
+        const testing::Outcome outcome = testing::through_interface([&] {
+            return guarded(IID_IUnknown, [&] { c.save(target); });
+        });
+        if (c.reason) {
+            EXPECT_EQ(outcome.status, E_FAIL);
+            EXPECT_EQ(outcome.description,
+                      L"Cannot save \"" + full_path(target) + L"\": the document would not load back: " + c.reason);
+            EXPECT_EQ(bytes_of(target), kOldFile);
+        } else {
+            EXPECT_TRUE(outcome.ok()) << narrow(outcome.description);
+            EXPECT_TRUE(make<COrvane>()->Load(Bstr(target).get())) << "reported as saved, and does not load";
+        }
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"});
+    }
+}
+
+// The DOM writes UTF-8 whatever the declaration names; the save writes the declared encoding, or
+// where it cannot, declares the UTF-8 it writes. A file in UTF-8, or with a byte order mark,
+// is the DOM's own text.
+TEST(Save, TheFileIsInTheEncodingItsDeclarationNames) {
+    const auto utf16 = [](const std::wstring& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const wchar_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string file;   // as it was loaded
+        std::string saved;  // as it is saved
+    } cases[] = {
+        {"UTF-16",
+         utf16(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Root a=\"caf\x00e9\">v\x4e2d\xd83d\xde00</Root>"),
+         utf16(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Root a=\"caf\x00e9\">v\x4e2d\xd83d\xde00</Root>\n")},
+        {"utf-16 in lower case", utf16(L"<?xml version='1.0' encoding='utf-16' standalone='yes'?><Root/>"),
+         utf16(L"<?xml version=\"1.0\" encoding=\"utf-16\" standalone=\"yes\"?>\n<Root/>\n")},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root a=\"caf\xE9\"/>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"caf\xC3\xA9\"/>\n"},
+        {"ISO-8859-1 in ASCII", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root a=\"cafe\"/>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Root a=\"cafe\"/>\n"},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root a=\"caf\xC3\xA9\"/>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"caf\xC3\xA9\"/>\n"},
+        {"no declaration, UTF-16", utf16(L"<Root a=\"caf\x00e9\"/>"), "<Root a=\"caf\xC3\xA9\"/>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::wstring source = folder.file(L"source.xml"), target = folder.file(L"settings.xml");
+        write_bytes(source, c.file);
+        com_ptr<COrvane> registry = make<COrvane>();
+        ASSERT_TRUE(registry->Load(Bstr(source).get()));
+        registry->Save(Bstr(target).get());
+        EXPECT_EQ(bytes_of(target), c.saved);
+        // It loads back to the same document, which saves as it did.
+        com_ptr<COrvane> reader = make<COrvane>();
+        ASSERT_TRUE(reader->Load(Bstr(target).get()));
+        reader->Save(Bstr(source).get());
+        EXPECT_EQ(bytes_of(source), c.saved);
+    }
 }
 
 TEST(Save, RefusedSaveLeavesTheOldFileByteIdentical) {
