@@ -1,0 +1,91 @@
+// What a JScript client meets when a document could not be read back once saved: the groups that
+// would be too deep are refused where they would be made, a save that would write a file that does
+// not load fails with a text that says why and leaves the old file, and a file in UTF-16 is saved
+// in UTF-16.
+
+var TOO_DEEP = failure(E_FAIL, "The group cannot be added here: it would put groups more than 256 levels below " +
+                               "the top group, and a saved document that deep does not load");
+
+function pathOf(levels) {
+    var segments = [];
+    for (var i = 0; i < levels; i++) segments.push("g");
+    return segments.join("/");
+}
+
+function writeText(path, text, unicode) {
+    var file = fso.CreateTextFile(path, true, unicode);
+    file.Write(text);
+    file.Close();
+}
+
+function readText(path, unicode) {
+    var file = fso.OpenTextFile(path, 1, false, unicode ? -1 : 0);
+    var text = file.ReadAll();
+    file.Close();
+    return text;
+}
+
+// Saving `registry` over a file that holds an old text fails with `reason`, and the old text stays.
+function checkNotSaved(registry, reason, message) {
+    var path = temporaryPath();
+    writeText(path, "<Root old='1'/>", false);
+    checkFailure(failure(E_FAIL, "Cannot save \"" + path + "\": the document would not load back: " + reason),
+                 function () { registry.Save(path); }, message);
+    checkEqual("<Root old='1'/>", readText(path, false), message + ": the old file stays");
+    fso.DeleteFile(path);
+}
+
+test("groups more than 256 levels below the top group are refused where they would be made", function () {
+    var registry = loadedRegistry("<Root><one a='1'/><two><inner/></two></Root>");
+    var root = registry.Root;
+    var deepest = root.SubPropGroup(pathOf(256));
+    check(deepest !== null, "256 levels are made");
+    checkFailure(TOO_DEEP, function () { root.SubPropGroup(pathOf(257)); }, "path creation");
+    checkFailure(TOO_DEEP, function () { deepest.AddPropertyGroup("g"); }, "AddPropertyGroup");
+    checkFailure(TOO_DEEP, function () { deepest.AddPropertyGroupObj(root.SubPropGroup("one")); },
+                 "AddPropertyGroupObj of one level");
+    var above = root.SubPropGroup(pathOf(255));
+    checkFailure(TOO_DEEP, function () { above.AddPropertyGroupObj(root.SubPropGroup("two")); },
+                 "AddPropertyGroupObj of two levels");
+    checkEqual(0, deepest.PropertyGroups.Count, "nothing was added below the deepest group");
+    above.AddPropertyGroupObj(root.SubPropGroup("one"));
+    var reader = reloaded(registry);
+    checkEqual("1", reader.Root.SubPropGroup(pathOf(255) + "/one", false).getNamedProp("a", "none"),
+               "the deepest group reads back");
+});
+
+test("an attribute the document would hold twice is not saved", function () {
+    // The DOM reads undeclared prefixes with a warning and writes the names without them.
+    var registry = loadedRegistry("<Root a:x='1' b:x='2'>v</Root>");
+    checkNotSaved(registry, "the element \"Root\" would have two attributes \"x\" (the prefixes that the document " +
+                            "uses without declaring them are dropped as it is written)", "Save");
+});
+
+test("a long value far into a large file is not saved where the file would not load", function () {
+    var groups = [];
+    for (var i = 0; i < 400000; i++) groups.push("<group name='an ordinary setting value'/>");
+    var registry = loadedRegistry("<Root>" + groups.join("") + "<last/></Root>");
+    var value = new Array(10001).join("v");
+    registry.Root.SubPropGroup("last").AddProperty("v", value);
+    checkNotSaved(registry, "it holds a value of 10000 bytes beyond its first 8 MB, and the XML component reads at " +
+                            "most 10 MB ahead", "Save");
+});
+
+test("a file in UTF-16 is saved in UTF-16 and loads back", function () {
+    var source = temporaryPath(), target = temporaryPath();
+    writeText(source, "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Root a=\"caf\u00e9\">v\u4e2d</Root>", true);
+    var registry = newRegistry();
+    check(registry.Load(source), "the UTF-16 file loads");
+    registry.Save(target);
+    checkEqual("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Root a=\"caf\u00e9\">v\u4e2d</Root>\n",
+               readText(target, true), "the saved file read as UTF-16");
+    check(newRegistry().Load(target), "the saved file loads");
+    var dom = new ActiveXObject("Msxml2.DOMDocument.3.0");
+    dom.async = false;
+    check(dom.load(target), "the saved file loads in the DOM");
+    checkEqual("caf\u00e9", dom.documentElement.getAttribute("a"), "the property read back");
+    fso.DeleteFile(source);
+    fso.DeleteFile(target);
+});
+
+finish();
