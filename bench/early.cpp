@@ -155,6 +155,18 @@ void run_early(const Fixture& f) {
                compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR p = out.get(); loader->Save(&p); } },
                        [&](long n) { for (long i = 0; i < n; ++i) raw_loader->save(raw_out.get()); }));
     }
+    {
+        // A large document of ordinary settings: its save is checked as its bytes pass, not read back.
+        Bstr path(L"load-30m.xml"), out(L"saved-ours.xml");
+        Variant raw_path = string_variant(L"load-30m.xml"), raw_out = string_variant(L"saved-raw.xml");
+        VARIANT_BOOL ok;
+        BSTR p = path.get();
+        loader->Load(&p, &ok);
+        raw_loader->load(raw_path.get(), &ok);
+        report(kClient, "Save 30 MB",
+               compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR o = out.get(); loader->Save(&o); } },
+                       [&](long n) { for (long i = 0; i < n; ++i) raw_loader->save(raw_out.get()); }));
+    }
 
     report(kClient, "Root",
            compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CPropertyGroup> g; f.registry->get_Root(g.put()); } },

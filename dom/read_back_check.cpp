@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace orvane::dom {
 
@@ -23,6 +25,20 @@ constexpr size_t kAttributesScanned = 16;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+bool ends_name(char c) { return c == '=' || c == '>' || c == '/' || is_space(c); }
+
+// The first `stop` in [at, end), or end. Most runs are a few bytes long and are scanned here;
+// memchr is left the rest of a long one.
+const char* find(const char* at, const char* end, char stop) {
+    const char* const quick = end - at > 32 ? at + 32 : end;
+    for (; at < quick; ++at) {
+        if (*at == stop) return at;
+    }
+    if (at == end) return end;
+    const void* found = std::memchr(at, stop, static_cast<size_t>(end - at));
+    return found ? static_cast<const char*>(found) : end;
+}
+
 std::wstring wide(const std::string& utf8) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring text(static_cast<size_t>(length), L'\0');
@@ -37,23 +53,88 @@ bool starts(const std::string& text, const char* with) { return std::strncmp(wit
 void ReadBackCheck::pass(const char* data, size_t size) {
     // A text in another encoding (one that begins with a byte order mark) is not followed here.
     if (m_nOffset == 0 && size > 0 && static_cast<unsigned char>(data[0]) >= 0xFE) m_bUnsure = true;
+    const size_t base = m_nOffset;
     const char* at = data;
     const char* const end = data + size;
     while (at < end) {
-        // Text and attribute values make up most of a document: they are skipped to their end.
-        const char stop = m_eState == State::Text ? '<' : m_eState == State::Value ? m_cQuote : 0;
-        if (stop) {
-            const char* next = static_cast<const char*>(std::memchr(at, stop, static_cast<size_t>(end - at)));
-            if (!next) {
-                m_nOffset += static_cast<size_t>(end - at);
-                return;
-            }
-            m_nOffset += static_cast<size_t>(next - at);
-            at = next;
+        if (m_eState == State::Text || m_eState == State::InStartTag) at = pass_tags(at, end, base, data);
+        if (at == end) break;
+        // What the quick pass leaves (a tag cut by the end of the write, comments, CDATA sections,
+        // processing instructions, long runs) is stepped through byte by byte.
+        const char* next = at;
+        switch (m_eState) {
+        case State::Value:
+            next = find(at, end, m_cQuote);
+            break;
+        case State::EndTag:
+            next = find(at, end, '>');
+            break;
+        case State::StartTagName:
+        case State::AttributeName:
+            while (next < end && !ends_name(*next)) ++next;
+            (m_eState == State::StartTagName ? m_sElement : m_sAttribute).append(at, static_cast<size_t>(next - at));
+            break;
+        default:
+            break;
         }
-        step(*at++);
-        ++m_nOffset;
+        if (next == end) break;
+        m_nOffset = base + static_cast<size_t>(next - data);
+        step(*next);
+        at = next + 1;
     }
+    m_nOffset = base + size;
+}
+
+// Text and the tags the DOM writes make up most of a document: whole tags and attributes are
+// passed here at once, as long as each lies within this write. Answers where the byte-by-byte
+// steps take over, in the state they start from (Text or InStartTag).
+const char* ReadBackCheck::pass_tags(const char* at, const char* end, size_t base, const char* data) {
+    while (at < end) {
+        if (m_eState == State::Text) {
+            const char* const open = find(at, end, '<');
+            if (open == end || end - open < 2) return open;
+            if (open[1] == '/') {
+                const char* const close = find(open + 2, end, '>');
+                if (close == end) return open;
+                close_element();
+                at = close + 1;
+                continue;
+            }
+            if (open[1] == '!' || open[1] == '?') return open;
+            const char* name_end = open + 1;
+            while (name_end < end && !ends_name(*name_end)) ++name_end;
+            if (name_end == end) return open;
+            m_sElement.assign(open + 1, static_cast<size_t>(name_end - open - 1));
+            open_element();
+            m_eState = State::InStartTag;
+            at = name_end;
+        }
+        // Within a start tag, at an attribute or at the tag's end.
+        while (at < end && is_space(*at)) ++at;
+        if (at == end) return at;
+        if (*at == '>') {
+            m_eState = State::Text;
+            ++at;
+            continue;
+        }
+        if (*at == '/') {
+            if (end - at < 2 || at[1] != '>') return at;
+            close_element();
+            m_eState = State::Text;
+            at += 2;
+            continue;
+        }
+        const char* equals = at;
+        while (equals < end && !ends_name(*equals)) ++equals;
+        if (end - equals < 2 || *equals != '=' || (equals[1] != '"' && equals[1] != '\'')) return at;
+        const char* const value = equals + 2;
+        const char* const close = find(value, end, equals[1]);
+        if (close == end) return at;
+        end_attribute_name(std::string_view(at, static_cast<size_t>(equals - at)));
+        note_run(static_cast<size_t>(close - value), base + static_cast<size_t>(close - data));
+        at = close + 1;
+    }
+    return at;
 }
 
 void ReadBackCheck::step(char c) {
@@ -92,7 +173,7 @@ void ReadBackCheck::step(char c) {
         break;
     case State::AttributeName:
         if (c == '=' || is_space(c)) {
-            end_attribute_name();
+            end_attribute_name(m_sAttribute);
             m_eState = State::BeforeValue;
         } else {
             m_sAttribute += c;
@@ -173,8 +254,8 @@ void ReadBackCheck::step(char c) {
 }
 
 void ReadBackCheck::open_element() {
-    m_aAttributes.clear();
-    m_aAttributeSet.clear();
+    m_aNameHashes.clear();
+    m_aNameHashSet.clear();
     m_nDeepest = std::max(m_nDeepest, ++m_nDepth);
 }
 
@@ -182,37 +263,41 @@ void ReadBackCheck::close_element() {
     if (m_nDepth > 0) --m_nDepth;
 }
 
-void ReadBackCheck::end_attribute_name() {
+// Names are told apart by a hash: two names of one hash are taken as one name, which makes the file
+// be read back, so that two names that only share a hash cost time and never a save.
+void ReadBackCheck::end_attribute_name(std::string_view name) {
+    std::uint32_t hash = 0x811c9dc5u ^ static_cast<std::uint32_t>(name.size());
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x01000193u;
     bool duplicate = false;
-    if (m_aAttributes.size() < kAttributesScanned) {
-        duplicate = std::find(m_aAttributes.begin(), m_aAttributes.end(), m_sAttribute) != m_aAttributes.end();
-        m_aAttributes.push_back(m_sAttribute);
-        if (m_aAttributes.size() == kAttributesScanned) {
-            m_aAttributeSet.insert(m_aAttributes.begin(), m_aAttributes.end());
+    if (m_aNameHashes.size() < kAttributesScanned) {
+        duplicate = std::find(m_aNameHashes.begin(), m_aNameHashes.end(), hash) != m_aNameHashes.end();
+        m_aNameHashes.push_back(hash);
+        if (m_aNameHashes.size() == kAttributesScanned) {
+            m_aNameHashSet.insert(m_aNameHashes.begin(), m_aNameHashes.end());
         }
     } else {
-        duplicate = !m_aAttributeSet.insert(m_sAttribute).second;
+        duplicate = !m_aNameHashSet.insert(hash).second;
     }
     if (duplicate && m_sDuplicateAttribute.empty()) {
         m_sDuplicateElement = m_sElement;
-        m_sDuplicateAttribute = m_sAttribute;
+        m_sDuplicateAttribute = name;
     }
 }
 
 // A run starts after the byte being passed and ends before it.
 void ReadBackCheck::start_run() { m_nRunStart = m_nOffset + 1; }
 
-void ReadBackCheck::end_run() {
-    const size_t length = m_nOffset - m_nRunStart;
-    if (length >= kLongRun && m_nOffset > kFarOffset) m_nLongestFarRun = std::max(m_nLongestFarRun, length);
+void ReadBackCheck::end_run() { note_run(m_nOffset - m_nRunStart, m_nOffset); }
+
+void ReadBackCheck::note_run(size_t length, size_t end) {
+    if (length >= kLongRun && end > kFarOffset) m_nLongestFarRun = std::max(m_nLongestFarRun, length);
 }
 
 bool ReadBackCheck::unsure() const { return m_bUnsure || m_eState != State::Text || m_nDepth != 0; }
 
 ReadBackCheck::Verdict ReadBackCheck::verdict() const {
-    const bool refused = m_nDeepest > kDeepestReadableNesting || !m_sDuplicateAttribute.empty();
-    if (refused) return unsure() ? Verdict::MayNotLoad : Verdict::WillNotLoad;
-    return unsure() || m_nLongestFarRun ? Verdict::MayNotLoad : Verdict::Loads;
+    if (m_nDeepest > kDeepestReadableNesting) return unsure() ? Verdict::MayNotLoad : Verdict::WillNotLoad;
+    return unsure() || m_nLongestFarRun || !m_sDuplicateAttribute.empty() ? Verdict::MayNotLoad : Verdict::Loads;
 }
 
 std::wstring ReadBackCheck::reason() const {

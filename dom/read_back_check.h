@@ -3,12 +3,14 @@
 // read it back. The parser reads no element nested deeper than 257 levels and no start tag with
 // two attributes of one name, and it reads at most 10,000,000 bytes ahead: a long run of text
 // without markup in it (an attribute value, a comment, a CDATA section) far into a large file can
-// reach that, while the text of an element cannot. What the check is sure of fails the save at
-// once; a file it cannot be sure of is read back (which costs as much as a load), and every other
-// file is taken as it is.
+// reach that, while the text of an element cannot. Nesting too deep fails the save at once; a file
+// with an attribute named twice or a long run far into it is read back (which costs as much as a
+// load), and every other file is taken as it is.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -17,9 +19,9 @@ namespace orvane::dom {
 class ReadBackCheck {
 public:
     enum class Verdict {
-        Loads,       // nothing in the text is beyond the parser
-        MayNotLoad,  // only reading the file back can tell
-        WillNotLoad, // the parser refuses it
+        Loads,        // nothing in the text is beyond the parser
+        MayNotLoad,   // only reading the file back can tell
+        WillNotLoad,  // the parser refuses it
     };
 
     // The next bytes of the document, as the DOM writes them (UTF-8: the markup is ASCII).
@@ -35,12 +37,14 @@ private:
         EndTag, Bang, Comment, CData, ProcessingInstruction, DocumentType,
     };
 
+    const char* pass_tags(const char* at, const char* end, size_t base, const char* data);
     void step(char c);
     void open_element();
     void close_element();
-    void end_attribute_name();
+    void end_attribute_name(std::string_view name);
     void start_run();
     void end_run();
+    void note_run(size_t length, size_t end);
     bool unsure() const;
 
     State m_eState = State::Text;
@@ -55,8 +59,8 @@ private:
     // The start tag being passed: its element's name and the names of its attributes so far.
     std::string m_sElement;
     std::string m_sAttribute;
-    std::vector<std::string> m_aAttributes;
-    std::unordered_set<std::string> m_aAttributeSet;  // the same names, once there are many
+    std::vector<std::uint32_t> m_aNameHashes;
+    std::unordered_set<std::uint32_t> m_aNameHashSet;  // the same hashes, once there are many
     std::string m_sDuplicateElement;
     std::string m_sDuplicateAttribute;
 

@@ -32,8 +32,8 @@ cd "$work"
     for i in $(seq 0 999); do printf ' p%d="v"' "$i"; done
     printf '>w</Wide><a><b><c>x</c>b</b>a</a>r</Root>'
 } > fixture.xml
-# Files of about 30 KB and 3 MB to load and save.
-for size in 30k:440 3m:44000; do
+# Files of about 30 KB and 3 MB to load and save, and one of about 30 MB to save.
+for size in 30k:440 3m:44000 30m:440000; do
     awk -v n="${size#*:}" 'BEGIN {
         printf "<Settings>";
         for (i = 0; i < n; i++) printf "<Group name=\"entry %d\" size=\"%d\" on=\"yes\">value %d</Group>", i, i * 7, i;

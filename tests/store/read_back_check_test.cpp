@@ -1,0 +1,114 @@
+// The check that decides from the bytes a save writes whether the file loads back: the same
+// verdict and reason however the DOM cuts its output into writes, and no verdict taken from what
+// only looks like markup (attribute values, comments, CDATA sections, processing instructions).
+#include "dom/read_back_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvane::dom {
+namespace {
+
+using Verdict = ReadBackCheck::Verdict;
+
+struct Judged {
+    Verdict verdict;
+    std::wstring reason;
+};
+
+Judged judge(const std::string& text, size_t piece) {
+    ReadBackCheck check;
+    for (size_t at = 0; at < text.size(); at += piece) check.pass(text.data() + at, std::min(piece, text.size() - at));
+    return {check.verdict(), check.reason()};
+}
+
+std::string nested(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<g>";
+    for (int i = 0; i < levels; ++i) text += "</g>";
+    return text;
+}
+
+// Small groups up to `offset` bytes, then a group with a value of `length` bytes.
+std::string far_value(size_t offset, size_t length) {
+    std::string text = "<Root>";
+    while (text.size() < offset) text += "<g a=\"an ordinary value\"/>";
+    return text + "<g a=\"" + std::string(length, 'v') + "\"/></Root>";
+}
+
+std::string many_attributes(bool repeated) {
+    std::string text = "<Root";
+    for (int i = 0; i < 40; ++i) text += " p" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return text + (repeated ? " p7=\"again\"/>" : "/>");
+}
+
+const std::wstring kDuplicate = L"the element \"Root\" would have two attributes \"a\" (the prefixes that the document "
+                                L"uses without declaring them are dropped as it is written)";
+const std::wstring kDeep =
+    L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper";
+
+TEST(ReadBackCheck, JudgesTheTextAloneHoweverItIsCut) {
+    const struct {
+        const char* what;
+        std::string text;
+        Verdict verdict;
+        std::wstring reason;
+    } cases[] = {
+        {"ordinary", "<Root a=\"1\" b='2'><g x=\"1\"/>text &amp; more<h></h></Root>\n", Verdict::Loads, L""},
+        {"an attribute twice", "<Root b=\"1\" a=\"1\" a=\"2\">v</Root>", Verdict::MayNotLoad, kDuplicate},
+        {"markup characters in values", "<Root a=\"x>y/=z '\" b='\"'/>", Verdict::Loads, L""},
+        {"an attribute twice after a value with markup characters", "<Root a=\"x>y\" a=\"2\"/>", Verdict::MayNotLoad,
+         kDuplicate},
+        {"40 attributes", many_attributes(false), Verdict::Loads, L""},
+        {"40 attributes and one again", many_attributes(true), Verdict::MayNotLoad,
+         L"the element \"Root\" would have two attributes \"p7\" (the prefixes that the document uses without "
+         L"declaring them are dropped as it is written)"},
+        {"names twice in other elements", "<Root a=\"1\"><a a=\"1\"/><b a=\"2\"></b></Root>", Verdict::Loads, L""},
+        {"257 levels", nested(257), Verdict::Loads, L""},
+        {"258 levels", nested(258), Verdict::WillNotLoad, kDeep},
+        {"markup in a comment, a CDATA section and a processing instruction",
+         "<?xml version=\"1.0\"?>\n<!-- <a a='1' a='2'> -- > --><Root><![CDATA[<x a=\"1\" a=\"1\"> ]] ]]><?pi a=\"1\" "
+         "a=\"1\"?><g/></Root>",
+         Verdict::Loads, L""},
+        {"a document type declaration", "<!DOCTYPE Root [<!ENTITY e \"x>\">]><Root/>", Verdict::MayNotLoad,
+         L"the XML component could not read it"},
+        {"a byte order mark", std::string("\xFF\xFE<\0R\0/\0>\0", 10), Verdict::MayNotLoad,
+         L"the XML component could not read it"},
+    };
+    for (const auto& c : cases) {
+        for (size_t piece = 1; piece <= c.text.size(); ++piece) {
+            SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
+            const Judged judged = judge(c.text, piece);
+            EXPECT_EQ(judged.verdict, c.verdict);
+            EXPECT_EQ(judged.reason, c.reason);
+        }
+    }
+}
+
+// A run of 200 bytes or more that ends past the first 8,000,000 bytes makes the file be read back.
+TEST(ReadBackCheck, LongValuesFarIntoTheFileAreReadBack) {
+    const struct {
+        const char* what;
+        std::string text;
+        Verdict verdict;
+    } cases[] = {
+        {"a long value far in", far_value(8000000, 300), Verdict::MayNotLoad},
+        {"a shorter value far in", far_value(8000000, 199), Verdict::Loads},
+        {"a long value at the start", far_value(0, 7999000), Verdict::Loads},
+        {"a long value that ends far in", far_value(0, 8000000), Verdict::MayNotLoad},
+        {"a long comment far in", far_value(8000000, 0) + "<!--" + std::string(300, 'c') + "-->", Verdict::MayNotLoad},
+    };
+    for (const auto& c : cases) {
+        for (const size_t piece : {size_t{7}, size_t{4096}, c.text.size()}) {
+            SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
+            EXPECT_EQ(judge(c.text, piece).verdict, c.verdict);
+        }
+    }
+    EXPECT_EQ(judge(far_value(8000000, 300), 4096).reason,
+              L"it holds a value of 300 bytes beyond its first 8 MB, and the XML component reads at most 10 MB ahead");
+}
+
+}  // namespace
+}  // namespace orvane::dom
