@@ -61,7 +61,7 @@ void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
     if (!oPropGrp) raise(ErrorNumber::ObjectNotSet);
     com_ptr<CPropertyGroup> source = implementation_of(oPropGrp);
     if (!source) raise(ErrorNumber::TypeMismatch);
-    dom::require_readable_nesting(m_oNode, source->Node());
+    dom::require_readable_nesting(m_oNode, source->node());
     // The copy is taken before it is inserted, so a group can copy itself or an ancestor.
     dom::Node copy = dom::clone_node(source->node(), true);
     dom::insert_before(m_oNode, copy, m_oValueText);
