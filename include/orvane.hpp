@@ -423,7 +423,7 @@ protected:
 
     // The object, or error 91 for a handle that was moved from.
     Interface* object() const {
-        if (!m_oObject) throw error(numbered(91), L"Object variable not set");
+        if (!m_oObject) throw error(numbered(91), L"Object variable or With block variable not set");
         return m_oObject.get();
     }
     void check(HRESULT hr) const { detail::check(hr, m_oObject.get(), iid_of<Interface>); }
