@@ -667,7 +667,7 @@ public:
     registry() {
         HRESULT hr = CoCreateInstance(detail::clsid_registry, nullptr, CLSCTX_INPROC_SERVER, detail::iid_of<_COrvane>,
                                       handle().put_void());
-        if (FAILED(hr)) throw error(hr, detail::system_text(hr));
+        if (FAILED(hr)) throw error(hr, L"OrvaneLib.COrvane cannot be created: " + reason(hr));
     }
     explicit registry(ref<_COrvane> object) noexcept : view(std::move(object)) {}
 
@@ -692,6 +692,14 @@ public:
         ref<_CPropertyGroup> found;
         check(object()->get_Root(found.put()));
         return group(std::move(found));
+    }
+
+private:
+    // The two causes a program meets most, worded here: the platform has no text for the first.
+    static std::wstring reason(HRESULT hr) {
+        if (hr == REGDB_E_CLASSNOTREG) return L"the class is not registered, and no manifest of the program names it";
+        if (hr == CO_E_NOTINITIALIZED) return L"COM is not initialised on this thread (see orvane::apartment)";
+        return detail::system_text(hr);
     }
 };
 

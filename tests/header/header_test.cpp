@@ -380,6 +380,15 @@ TEST(HeaderApartment, AScopeGivesAThreadItsApartmentAndAClashOfModelsIsAnError) 
     }).join();
     EXPECT_EQ(clash, RPC_E_CHANGED_MODE);
     EXPECT_FALSE(text.empty());
+
+    // A thread that never joined an apartment cannot create the registry.
+    std::thread([&] {
+        orvane::error error = raised([] { orvane::registry(); });
+        clash = error.code();
+        text = error.description();
+    }).join();
+    EXPECT_EQ(clash, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(text, L"OrvaneLib.COrvane cannot be created: COM is not initialised on this thread (see orvane::apartment)");
 }
 
 TEST(HeaderIdentifiers, TheHeadersIdentifiersAreTheTypeLibrarys) {
