@@ -142,7 +142,9 @@ inline std::wstring system_text(HRESULT hr) {
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     if (text.empty()) {
         text = L"Error 0x";
-        for (int shift = 28; shift >= 0; shift -= 4) text += L"0123456789ABCDEF"[(static_cast<DWORD>(hr) >> shift) & 15];
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            text += L"0123456789ABCDEF"[(static_cast<DWORD>(hr) >> shift) & 15];
+        }
     }
     return text;
 }
@@ -198,10 +200,11 @@ private:
 
 inline std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    int length = static_cast<int>(utf8.size());
+    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
     if (size <= 0) throw error(numbered(5), L"The text is not valid UTF-8");
     std::wstring wide(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), size);
     return wide;
 }
 
@@ -339,9 +342,8 @@ std::wstring floating_text(T value) {
         out << value;
         T back{};
         bool overflow = false;
-        if (precision >= std::numeric_limits<T>::max_digits10 || (parse_floating(out.str(), back, overflow) && back == value)) {
-            return out.str();
-        }
+        bool exact = parse_floating(out.str(), back, overflow) && back == value;
+        if (exact || precision >= std::numeric_limits<T>::max_digits10) return out.str();
     }
 }
 
@@ -483,9 +485,10 @@ private:
             check(FAILED(hr) ? hr : S_OK, done.get(), iid_of<IEnumVARIANT>);
             return;
         }
-        ref<typename Element::com_interface> element;
+        using element_interface = typename Element::com_interface;
+        ref<element_interface> element;
         HRESULT found = V_VT(&item) == VT_DISPATCH && V_DISPATCH(&item)
-                            ? V_DISPATCH(&item)->QueryInterface(iid_of<typename Element::com_interface>, element.put_void())
+                            ? V_DISPATCH(&item)->QueryInterface(iid_of<element_interface>, element.put_void())
                             : DISP_E_TYPEMISMATCH;
         VariantClear(&item);
         if (FAILED(found)) throw error(numbered(13), L"Type mismatch");
@@ -619,7 +622,7 @@ public:
     T get(const text& path, const detail::same_t<T>& fallback) const {
         auto [owner, name] = split(path);
         std::wstring stored_fallback = detail::to_text(fallback, path.view());
-        group target = owner.empty() ? *this : sub_group(owner);
+        group target = owner ? sub_group(*owner) : *this;
         detail::bstr stored;
         target.check(target.object()->getNamedProp(text(name).get(), text(stored_fallback).get(), stored.put()));
         return detail::from_text<T>(stored.view(), path.view());
@@ -629,7 +632,7 @@ public:
     void set(const text& path, const T& value) const {
         auto [owner, name] = split(path);
         text stored(detail::to_text(value, path.view()));
-        group target = owner.empty() ? *this : sub_group(owner);
+        group target = owner ? sub_group(*owner) : *this;
         if (std::optional<property> existing = target.properties().item(name)) {
             existing->set_value(stored);
         } else {
@@ -644,11 +647,12 @@ private:
         if (!found) return std::nullopt;
         return group(std::move(found));
     }
-    // A path's group part and property name, split at its last "/".
-    static std::pair<std::wstring, std::wstring> split(const text& path) {
+    // A path's groups and property name, split at its last "/"; a name alone has no groups. An empty
+    // group part ("/size") goes to the library, which refuses it.
+    static std::pair<std::optional<std::wstring>, std::wstring> split(const text& path) {
         std::wstring_view whole = path.view();
         std::size_t slash = whole.rfind(L'/');
-        if (slash == std::wstring_view::npos) return {std::wstring(), std::wstring(whole)};
+        if (slash == std::wstring_view::npos) return {std::nullopt, std::wstring(whole)};
         return {std::wstring(whole.substr(0, slash)), std::wstring(whole.substr(slash + 1))};
     }
 };

@@ -337,6 +337,8 @@ TEST(HeaderErrors, EveryKindOfFailureCarriesItsNumberAndText) {
          L"Cannot save \"" + missing_folder + L"\": Path not found."},
         {"text that is not UTF-8", [](auto&, auto& root) { root.set_value("\xff"); }, 5,
          L"The text is not valid UTF-8"},
+        {"a path whose groups are empty", [](auto&, auto& root) { root.template get<int>(L"/size", 0); }, 5,
+         L"Invalid procedure call or argument"},
         {"a value that does not convert", [](auto&, auto& root) { root.template get<int>(L"Window/left", 0); }, 13,
          L"\"Window/left\" holds \"ten\", which is not a whole number from -2147483648 to 2147483647"},
         {"a handle moved from", [](auto&, auto& root) { auto taken = std::move(root); root.name(); }, 91,
@@ -388,7 +390,8 @@ TEST(HeaderApartment, AScopeGivesAThreadItsApartmentAndAClashOfModelsIsAnError) 
         text = error.description();
     }).join();
     EXPECT_EQ(clash, CO_E_NOTINITIALIZED);
-    EXPECT_EQ(text, L"OrvaneLib.COrvane cannot be created: COM is not initialised on this thread (see orvane::apartment)");
+    EXPECT_EQ(text,
+              L"OrvaneLib.COrvane cannot be created: COM is not initialised on this thread (see orvane::apartment)");
 }
 
 TEST(HeaderIdentifiers, TheHeadersIdentifiersAreTheTypeLibrarys) {
@@ -407,7 +410,8 @@ using CanUnloadNow = HRESULT(WINAPI*)();
 HRESULT can_unload(const wchar_t* module) {
     HMODULE loaded = GetModuleHandleW(module);
     if (!loaded) return E_UNEXPECTED;
-    auto entry = reinterpret_cast<CanUnloadNow>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, "DllCanUnloadNow")));
+    FARPROC export_ = GetProcAddress(loaded, "DllCanUnloadNow");
+    auto entry = reinterpret_cast<CanUnloadNow>(reinterpret_cast<void (*)()>(export_));
     return entry ? entry() : E_UNEXPECTED;
 }
 
