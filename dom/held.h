@@ -2,7 +2,7 @@
 // Attribute nodes that the library holds beyond a call. The platform's DOM frees a removed
 // attribute at once only on the removal that hands the node back to no one, and it frees it then
 // even while something still holds it, which corrupts the heap; the removal that hands the node
-// back keeps it, removed, until its document goes (about 125 bytes a removal, 245 on 64-bit).
+// back keeps it, removed, until its document goes (about 128 bytes a removal, 248 on 64-bit).
 // Property views and the walks' snapshots of attributes hold theirs through Held, which counts
 // them, and the adapter's removals free the removed node only while nothing is counted.
 
