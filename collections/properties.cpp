@@ -2,6 +2,7 @@
 
 #include "collections/index.h"
 #include "collections/walkers.h"
+#include "dom/name_lookup.h"
 #include "store/property.h"
 
 namespace orvane {
@@ -12,7 +13,10 @@ CProperties::~CProperties() = default;
 com_ptr<CProperty> CProperties::Item(const VARIANT& index) const {
     return visit_index(
         index, [&](long position) { return at(position); },
-        [&](BSTR name) { return property_of(dom::get_named_item(m_oAttrMap, name)); });
+        [&](BSTR name) {
+            return property_of(m_oOwner ? dom::find_attribute(m_oAttrMap, m_oOwner, name)
+                                        : dom::get_named_item(m_oAttrMap, name));
+        });
 }
 
 com_ptr<CProperty> CProperties::at(long position) const {

@@ -1,5 +1,6 @@
 #include "dom/dom.h"
 
+#include "dom/name_lookup.h"
 #include "dom/name_policy.h"
 #include "dom/namespaces.h"
 #include "dom/selection_namespaces.h"
@@ -69,23 +70,20 @@ Result answer_of(Call&& call, std::wstring_view what = {}) {
     return result;
 }
 
-// Takes the attribute of that name out of the map (a name the caller has judged). The map's
-// removal, not the element's: the element's removeAttribute frees the node even while a view holds
+// Takes the attribute of that local name and namespace out of the map (one the caller has judged).
+// The map's removal, not the element's: the element's removeAttribute frees the node even while a view holds
 // it. The map frees it too when it is asked to hand the node back to no one, which is done only
 // while nothing of the library holds an attribute node; otherwise the removed node stays for its
 // holders until the document goes.
-bool take_out(const AttributeMap& map, BSTR name) {
+bool take_out(const AttributeMap& map, BSTR local, BSTR uri) {
     detail::count_edit();
     if (!attributes_held()) {
-        const HRESULT hr = on(map)->removeNamedItem(name, nullptr);
-        // The DOM refuses so a prefix that it cannot resolve, where the removal that hands the
-        // node back answers that there is no such attribute: that one is asked below.
-        if (hr != E_INVALIDARG) {
-            check_dom(hr);
-            return hr == S_OK;
-        }
+        const HRESULT hr = on(map)->removeQualifiedItem(local, uri, nullptr);
+        check_dom(hr);
+        return hr == S_OK;
     }
-    return static_cast<bool>(answer_of<Node>([&](auto out) { return on(map)->removeNamedItem(name, out); }));
+    return static_cast<bool>(
+        answer_of<Node>([&](auto out) { return on(map)->removeQualifiedItem(local, uri, out); }));
 }
 
 }  // namespace
@@ -226,6 +224,11 @@ AttributeMap attributes(const Node& node) {
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
+    // Names select by the names as written (dom/name_lookup.h); every other pattern is XPath, whose
+    // prefixes the selection namespaces declare first.
+    if (const std::optional<std::wstring> expression = name_path_expression(Bstr::view_of(pattern))) {
+        return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(Bstr(*expression).get(), out); });
+    }
     declare_selection_prefixes(node, Bstr::view_of(pattern));
     return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); },
                            L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
@@ -238,14 +241,28 @@ NodeList select_nodes(const Node& node, BSTR pattern) {
         L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }
 
+Node next_node(const NodeList& list) {
+    return answer_of<Node>([&](auto out) { return on(list)->nextNode(out); });
+}
+
 Variant get_attribute(const Element& element, BSTR name) {
     // The platform's DOM refuses such a name here too, but without saying why.
     require_name(name, L"attribute");
-    return answer_of<Variant>([&](auto out) { return on(element)->getAttribute(name, out); });
+    // Asked for a prefix's declaration, the platform's DOM answers the one in scope, also where
+    // the element does not carry it.
+    if (!is_namespace_declaration(Bstr::view_of(name))) {
+        Variant value = answer_of<Variant>([&](auto out) { return on(element)->getAttribute(name, out); });
+        if (!value.is_null()) return value;
+    }
+    const Node found = find_attribute(attributes(element), element, name);
+    if (found) return Variant::of_string(node_value(found).view());
+    Variant missing;
+    V_VT(missing.raw()) = VT_NULL;
+    return missing;
 }
 
 void set_attribute(const Element& element, BSTR name, BSTR value) {
-    require_attribute_name(element, name);
+    require_attribute_name(element, name, value);
     require_text(value);
     detail::count_edit();
     check_dom(on(element)->setAttribute(name, string_variant(value).get()));
@@ -257,31 +274,39 @@ bool set_selection_namespaces(const Document& document, std::wstring_view declar
 }
 
 Attribute get_attribute_node(const Element& element, BSTR name) {
-    return answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
+    Attribute found = answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
+    if (found) return found;
+    const Node attribute = find_attribute(attributes(element), element, name);
+    return attribute ? attribute.as<IXMLDOMAttribute>() : nullptr;
 }
 
 Variant get_declaration(const Element& element, BSTR declaration) {
     return answer_of<Variant>([&](auto out) { return on(element)->getAttribute(declaration, out); });
 }
 
-bool remove_attribute(const AttributeMap& map, BSTR name) {
-    if (is_namespace_declaration(Bstr::view_of(name))) {
-        if (!get_named_item(map, name)) return false;
-        refuse_namespace_declaration_change(Bstr::view_of(name));
-    }
-    return take_out(map, name);
+namespace {
+
+// An attribute is named for its removal by its own local name and namespace, which find it also
+// where its qualified name does not (a prefixed attribute made since the load has no namespace).
+// The node is let go before the removal, which may free it.
+bool remove_found(const AttributeMap& map, Node attribute) {
+    if (!attribute) return false;
+    const Bstr attribute_name = node_name(attribute);
+    if (is_namespace_declaration(attribute_name.view())) refuse_namespace_declaration_change(attribute_name.view());
+    const Bstr local = answer_of<Bstr>([&](auto out) { return on(attribute)->get_baseName(out); });
+    const Bstr uri = answer_of<Bstr>([&](auto out) { return on(attribute)->get_namespaceURI(out); });
+    attribute = nullptr;
+    return take_out(map, local.get(), uri.get());
+}
+
+}  // namespace
+
+bool remove_attribute(const AttributeMap& map, const Node& element, BSTR name) {
+    return remove_found(map, find_attribute(map, element, name));
 }
 
 bool remove_attribute_at(const AttributeMap& map, const Node& element, long index) {
-    Bstr attribute_name;
-    {
-        // The node is let go before the removal, which may free it.
-        const Node attribute = attribute_at(map, element, index);
-        if (!attribute) return false;
-        attribute_name = name(as_attribute(attribute));
-    }
-    if (is_namespace_declaration(attribute_name.view())) refuse_namespace_declaration_change(attribute_name.view());
-    return take_out(map, attribute_name.get());
+    return remove_found(map, attribute_at(map, element, index));
 }
 
 Bstr name(const Attribute& attribute) {
@@ -310,9 +335,36 @@ Node item(const AttributeMap& map, long index) {
     return answer_of<Node>([&](auto out) { return on(map)->get_item(index, out); });
 }
 
+namespace {
+
+// The platform's DOM answers a position wrongly only where namespace declarations are. On an
+// element whose attributes are all declarations it answers the first declaration at positions 0
+// and 1 alike, and every later one a position late (the last one past the end). No two
+// attributes of an element share a name, so two first positions of one name, or both failing as
+// the default namespace declaration does, show it.
+bool declarations_answered_late(const AttributeMap& map) {
+    Node first;
+    Node second;
+    const HRESULT first_status = on(map)->get_item(0, first.put());
+    const HRESULT second_status = on(map)->get_item(1, second.put());
+    if (FAILED(first_status) || FAILED(second_status)) return FAILED(first_status) && FAILED(second_status);
+    return first && second && node_name(first).view() == node_name(second).view();
+}
+
+}  // namespace
+
 Node attribute_at(const AttributeMap& map, const Node& element, long index) {
     Node node;
-    const HRESULT hr = on(map)->get_item(index, node.put());
+    HRESULT hr = on(map)->get_item(index, node.put());
+    if (SUCCEEDED(hr) && (!node || !is_namespace_declaration(node_name(node).view()))) return node;
+    if (hr != E_OUTOFMEMORY) check_dom(hr);
+    // A declaration, or the failure of one: the position is judged against the count, and read one
+    // later where the DOM answers declarations late.
+    if (index < 0 || index >= length(map)) return nullptr;
+    if (declarations_answered_late(map)) {
+        node = nullptr;
+        hr = on(map)->get_item(index + 1, node.put());
+    }
     if (hr != E_OUTOFMEMORY) {
         check_dom(hr);
         return node;

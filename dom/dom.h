@@ -92,26 +92,29 @@ Attribute as_attribute(const Node& node);
 NodeList child_nodes(const Node& node);
 AttributeMap attributes(const Node& node);
 
-// The first match of a pattern evaluated from the node, or null. This changes the document's
-// selection namespaces to the prefixes the pattern uses (dom/selection_namespaces.h).
+// The first match of a pattern evaluated from the node, or null. A pattern of names selects by the
+// names as written (dom/name_lookup.h); any other pattern first changes the document's selection
+// namespaces to the prefixes it uses (dom/selection_namespaces.h).
 Node select_single_node(const Node& node, BSTR pattern);
 // Every match, in document order: a list that is not live. The same change of the selection
 // namespaces.
 NodeList select_nodes(const Node& node, BSTR pattern);
+Node next_node(const NodeList& list);  // null after the last
 // Answers whether the DOM took the declarations.
 bool set_selection_namespaces(const Document& document, std::wstring_view declarations);
 
 // The attribute's value, or a Null variant when the element has no such attribute. The name is
-// checked as for create_element.
+// checked as for create_element; it finds the attribute as find_attribute does.
 Variant get_attribute(const Element& element, BSTR name);
 void set_attribute(const Element& element, BSTR name, BSTR value);  // name and value checked
-Attribute get_attribute_node(const Element& element, BSTR name);
+Attribute get_attribute_node(const Element& element, BSTR name);  // found as get_attribute finds it
 // The value of a namespace declaration ("xmlns:p") that the element carries, or a Null variant.
 Variant get_declaration(const Element& element, BSTR declaration);
-// Takes the attribute of that name out of an element's map: answers whether there was one. A
-// namespace declaration is refused. The removed node is freed at once unless the library holds an
-// attribute node somewhere (dom/held.h); then it stays, removed, for whoever holds it.
-bool remove_attribute(const AttributeMap& map, BSTR name);
+// Takes the attribute of that name (found as find_attribute finds it) out of an element's map:
+// answers whether there was one. A namespace declaration is refused. The removed node is freed at
+// once unless the library holds an attribute node somewhere (dom/held.h); then it stays, removed,
+// for whoever holds it.
+bool remove_attribute(const AttributeMap& map, const Node& element, BSTR name);
 // Takes the attribute at a position of an element's map out of it, in the same way.
 bool remove_attribute_at(const AttributeMap& map, const Node& element, long index);
 
@@ -122,7 +125,8 @@ void set_value(const Attribute& attribute, BSTR text);  // checked
 long length(const AttributeMap& map);
 long length(const NodeList& list);
 Node item(const AttributeMap& map, long index);
-// The attribute at a position of an element's map, a namespace declaration included.
+// The attribute at a position of an element's map, a namespace declaration included; null at a
+// position below 0 or not below the map's length.
 Node attribute_at(const AttributeMap& map, const Node& element, long index);
 Node item(const NodeList& list, long index);
 Node get_named_item(const AttributeMap& map, BSTR name);

@@ -65,33 +65,70 @@ void require_declared_prefix(const Node& scope, BSTR name, std::wstring_view kin
     }
 }
 
-// An attribute name must be an XML name that is no namespace declaration (declarations belong to
-// the document), whose prefix is declared, and that does not name, through another prefix of the
-// same namespace, an attribute the element has: a document with both cannot be read back.
-void require_attribute_name(const Element& element, BSTR name) {
-    require_name(name, L"attribute");
-    const std::wstring_view text = Bstr::view_of(name);
-    if (is_namespace_declaration(text)) refuse_name(name, L"attribute", L"namespaces are declared in the document");
-    require_declared_prefix(element, name, L"attribute");
-    const QualifiedName parts = split_qualified_name(text);
-    if (parts.prefix.empty()) return;
+namespace {
+
+constexpr std::wstring_view kXmlNamespace = L"http://www.w3.org/XML/1998/namespace";
+constexpr std::wstring_view kXmlnsNamespace = L"http://www.w3.org/2000/xmlns/";
+
+// A second attribute of one namespace and local name through another prefix: a document with
+// both cannot be read back. The candidates are the element's attributes of the local name under
+// any prefix, which one selection finds (the DOM's own lookup by name misses those made since the
+// load), so the check grows with the element's attributes, not with their square.
+void require_no_namesake(const Element& element, BSTR name, const QualifiedName& parts) {
     const std::optional<std::wstring> uri = namespace_of(element, parts.prefix);
-    const AttributeMap map = attributes(element);
-    for (long i = 0, count = length(map); i < count; ++i) {
-        Node attribute;
-        suppress([&] { attribute = item(map, i); });
-        if (!attribute) continue;
-        const Bstr other = node_name(attribute);
-        const QualifiedName other_parts = split_qualified_name(other.view());
-        if (other_parts.prefix.empty() || other_parts.prefix == parts.prefix || other_parts.local != parts.local ||
-            is_namespace_declaration(other.view())) {
-            continue;
-        }
-        if (namespace_of(element, other_parts.prefix) == uri) {
+    const Bstr expression(L"@*[substring-after(name(),':')='" + std::wstring(parts.local) + L"']");
+    const NodeList candidates = select_nodes(element, expression.get());
+    for (Node candidate = next_node(candidates); candidate; candidate = next_node(candidates)) {
+        const Bstr other = node_name(candidate);
+        const std::wstring_view prefix = split_qualified_name(other.view()).prefix;
+        if (prefix == parts.prefix || is_namespace_declaration(other.view())) continue;
+        if (namespace_of(element, prefix) == uri) {
             refuse_name(name, L"attribute",
                         L"the element has \"" + std::wstring(other.view()) + L"\" in the same namespace");
         }
     }
+}
+
+// A namespace declaration added to an element must be one that a reader takes and must leave
+// every name of the document in its namespace: the prefixes xml and xmlns are the language's own
+// (and the DOM drops a declaration of xml when it writes the document), a prefix cannot be
+// declared for no namespace, the namespaces of xml and xmlns belong to those prefixes alone, and a
+// prefix already bound where the element is keeps its namespace there (declared again for the same
+// namespace, the DOM drops the declaration and answers success).
+void require_declaration(const Element& element, BSTR name, BSTR value) {
+    const std::wstring_view uri = Bstr::view_of(value);
+    const QualifiedName parts = split_qualified_name(Bstr::view_of(name));
+    const std::wstring_view prefix = parts.prefix.empty() ? std::wstring_view() : parts.local;
+    if (prefix == L"xml" || prefix == L"xmlns") {
+        refuse_name(name, L"attribute", L"the prefix " + std::wstring(prefix) + L" cannot be declared");
+    }
+    if (!prefix.empty() && uri.empty()) refuse_name(name, L"attribute", L"a prefix cannot be declared for no namespace");
+    if (uri == kXmlNamespace || uri == kXmlnsNamespace) {
+        refuse_name(name, L"attribute", L"the namespace " + std::wstring(uri) + L" belongs to the prefix " +
+                                            (uri == kXmlNamespace ? L"xml" : L"xmlns"));
+    }
+    if (prefix.empty()) return;
+    const std::optional<std::wstring> bound = namespace_of(element, prefix);
+    if (bound) {
+        refuse_name(name, L"attribute", L"the prefix \"" + std::wstring(prefix) + L"\" stands for " + *bound + L" here already");
+    }
+}
+
+}  // namespace
+
+// An attribute name must be an XML name whose prefix is declared and that does not name, through
+// another prefix of the same namespace, an attribute the element has. A namespace declaration is
+// judged with its value.
+void require_attribute_name(const Element& element, BSTR name, BSTR value) {
+    require_name(name, L"attribute");
+    const std::wstring_view text = Bstr::view_of(name);
+    if (is_namespace_declaration(text)) {
+        require_declaration(element, name, value);
+        return;
+    }
+    require_declared_prefix(element, name, L"attribute");
+    const QualifiedName parts = split_qualified_name(text);
+    if (!parts.prefix.empty()) require_no_namesake(element, name, parts);
 }
 
 [[noreturn]] void refuse_namespace_declaration_change(std::wstring_view name) {

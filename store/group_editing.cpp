@@ -26,7 +26,7 @@ void CPropertyGroup::RemoveProperty(const VARIANT& index) {
     const dom::AttributeMap map = dom::attributes(m_oNode);
     const bool removed = visit_index(
         index, [&](long position) { return dom::remove_attribute_at(map, m_oNode, position); },
-        [&](BSTR name) { return dom::remove_attribute(map, name); });
+        [&](BSTR name) { return dom::remove_attribute(map, m_oNode, name); });
     // Nothing at that index: there is no object to remove.
     if (!removed) raise(ErrorNumber::ObjectNotSet);
 }

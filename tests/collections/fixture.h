@@ -44,7 +44,7 @@ inline Bstr name_of(_CPropertyGroup* group) {
 
 // Takes an attribute out of its element through the adapter, without the object model.
 inline void remove_attribute(const com_ptr<CPropertyGroup>& group, const wchar_t* name) {
-    dom::remove_attribute(dom::attributes(group->node()), Bstr(name).get());
+    dom::remove_attribute(dom::attributes(group->node()), group->node(), Bstr(name).get());
 }
 
 inline std::wstring names(const dom::NodeList& list) {
