@@ -104,8 +104,6 @@ bool load(const Document& document, BSTR source) {
 }
 
 bool load_xml(const Document& document, BSTR xml) {
-    // Beyond some tens of millions of characters the platform's parser runs out of memory and then
-    // crashes the process instead of failing: longer text is refused as a failed load.
     if (Bstr::view_of(xml).size() > kLongestLoadableText) return false;
     detail::count_edit();
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
@@ -277,7 +275,7 @@ Attribute get_attribute_node(const Element& element, BSTR name) {
     Attribute found = answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
     if (found) return found;
     const Node attribute = find_attribute(attributes(element), element, name);
-    return attribute ? attribute.as<IXMLDOMAttribute>() : nullptr;
+    return attribute ? as_attribute(attribute) : nullptr;
 }
 
 Variant get_declaration(const Element& element, BSTR declaration) {

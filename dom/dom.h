@@ -16,6 +16,8 @@
 
 #include <msxml2.h>
 
+#include <cstdint>
+
 #include <string_view>
 
 // The cross toolchain's msxml2.h carries no interface identifiers; these are the DOM's own.
@@ -46,10 +48,17 @@ Document new_document();
 
 bool load(const Document& document, BSTR source);
 
-// Text longer than this is answered as a failed load without being parsed: the platform's
-// parser crashes the process when it runs out of memory on a large document (measured with dense
-// documents of small elements: 48 M characters load, 64 M crash).
-constexpr size_t kLongestLoadableText = 32 * 1024 * 1024;
+// Text longer than this is answered as a failed load without being parsed. In a 32-bit process the
+// platform's parser crashes the process on long text instead of failing, at a length that depends
+// on the memory the client holds: from about 134 M characters in a small C++ client and about
+// 100 M in a script client (measured with elements of 100 characters each). Up to 64 Mi
+// characters it reads the text or, when the document needs more memory than there is, fails. A
+// 64-bit process reads 200 M characters and more.
+#if defined(_WIN64)
+constexpr size_t kLongestLoadableText = SIZE_MAX;
+#else
+constexpr size_t kLongestLoadableText = size_t{64} * 1024 * 1024;
+#endif
 bool load_xml(const Document& document, BSTR xml);
 // Writes the document into a stream and answers the DOM's status as it is: the save judges it
 // together with what the stream saw.

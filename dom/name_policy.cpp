@@ -102,7 +102,9 @@ void require_declaration(const Element& element, BSTR name, BSTR value) {
     if (prefix == L"xml" || prefix == L"xmlns") {
         refuse_name(name, L"attribute", L"the prefix " + std::wstring(prefix) + L" cannot be declared");
     }
-    if (!prefix.empty() && uri.empty()) refuse_name(name, L"attribute", L"a prefix cannot be declared for no namespace");
+    if (!prefix.empty() && uri.empty()) {
+        refuse_name(name, L"attribute", L"a prefix cannot be declared for no namespace");
+    }
     if (uri == kXmlNamespace || uri == kXmlnsNamespace) {
         refuse_name(name, L"attribute", L"the namespace " + std::wstring(uri) + L" belongs to the prefix " +
                                             (uri == kXmlNamespace ? L"xml" : L"xmlns"));
@@ -110,7 +112,8 @@ void require_declaration(const Element& element, BSTR name, BSTR value) {
     if (prefix.empty()) return;
     const std::optional<std::wstring> bound = namespace_of(element, prefix);
     if (bound) {
-        refuse_name(name, L"attribute", L"the prefix \"" + std::wstring(prefix) + L"\" stands for " + *bound + L" here already");
+        refuse_name(name, L"attribute",
+                    L"the prefix \"" + std::wstring(prefix) + L"\" stands for " + *bound + L" here already");
     }
 }
 

@@ -12,7 +12,9 @@ std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view pre
         const Variant uri = get_declaration(as_element(at), declaration.get());
         if (!uri.is_null()) return std::wstring(to_bstr(uri.get()).view());
         // A declaration added since the load is an attribute that the DOM does not find by name.
-        if (const Node attribute = select_single_node(at, added.get())) return std::wstring(node_value(attribute).view());
+        if (const Node attribute = select_single_node(at, added.get())) {
+            return std::wstring(node_value(attribute).view());
+        }
     }
     return std::nullopt;
 }

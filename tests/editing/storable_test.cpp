@@ -112,10 +112,10 @@ TEST(StoredNames, PropertyNamesThatWouldBreakTheNamespacesAreRefused) {
     expect_refusals<const wchar_t*>(
         Document{kNamespaces},
         {
-            {"the default namespace declaration", L"xmlns",
-             bad_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
-            {"a prefix declaration", L"xmlns:t",
-             bad_name(L"attribute", L"xmlns:t", L"namespaces are declared in the document")},
+            {"a declaration of a prefix bound where it goes", L"xmlns:s",
+             bad_name(L"attribute", L"xmlns:s", L"the prefix \"s\" stands for urn:s here already")},
+            {"a declaration of the prefix xml", L"xmlns:xml",
+             bad_name(L"attribute", L"xmlns:xml", L"the prefix xml cannot be declared")},
             {"an undeclared prefix", L"app:x",
              bad_name(L"attribute", L"app:x", L"the prefix \"app\" is not declared")},
             // The platform's DOM finds p:x under the name q:x.
@@ -161,12 +161,15 @@ TEST(StoredNames, GroupNamesWithAnUndeclaredOrReservedPrefixAreRefused) {
              return slots(doc.root)->get_SubPropGroup(Bstr(L"app:Window").get(), VARIANT_TRUE, found.put());
          },
          bad_name(L"element", L"app:Window", L"the prefix \"app\" is not declared")},
+        // The declaration is answered, not stored again.
         {"getNamedProp of the default namespace declaration",
          [](Loaded& doc) {
              Bstr answer;
-             return slots(doc.root)->getNamedProp(Bstr(L"xmlns").get(), Bstr(L"urn:other").get(), answer.put());
+             const HRESULT hr = slots(doc.root)->getNamedProp(Bstr(L"xmlns").get(), Bstr(L"urn:other").get(), answer.put());
+             EXPECT_EQ(answer.view(), L"urn:d");
+             return hr;
          },
-         bad_name(L"attribute", L"xmlns", L"namespaces are declared in the document")},
+         succeeded()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

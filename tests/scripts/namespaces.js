@@ -70,7 +70,8 @@ test("groups created since the load are found by name", function () {
         root.SubPropGroup(path).Value = "kept";
         checkEqual("kept", root.SubPropGroup(path).Value, what + ": a second SubPropGroup finds the first one's group");
         checkEqual("kept", root.PropertyGroups(path).Value, what + ": PropertyGroups.Item finds it");
-        checkFailure(DUPLICATE, function () { root.AddPropertyGroup(path); }, what + ": AddPropertyGroup refuses a second");
+        checkFailure(DUPLICATE, function () { root.AddPropertyGroup(path); },
+                     what + ": AddPropertyGroup refuses a second");
         var name = path.substring(path.lastIndexOf("/") + 1);
         checkEqual(1, occurrences(savedText(registry), "<" + name + ">"), what + ": saved once");
         checkEqual("kept", reloaded(registry).Root.SubPropGroup(path, false).Value, what + ": found after a reload");
@@ -174,7 +175,8 @@ test("namespace declarations that a reader would not take or that rebind a prefi
         ["g", "xmlns:xml", "http://www.w3.org/XML/1998/namespace", "the prefix xml cannot be declared"],
         ["g", "xmlns:xmlns", "urn:x", "the prefix xmlns cannot be declared"],
         ["g", "xmlns:q", "", "a prefix cannot be declared for no namespace"],
-        ["r", "xmlns:q", "http://www.w3.org/2000/xmlns/", "the namespace http://www.w3.org/2000/xmlns/ belongs to the prefix xmlns"],
+        ["r", "xmlns:q", "http://www.w3.org/2000/xmlns/",
+         "the namespace http://www.w3.org/2000/xmlns/ belongs to the prefix xmlns"],
         ["g", "xmlns", "http://www.w3.org/XML/1998/namespace",
          "the namespace http://www.w3.org/XML/1998/namespace belongs to the prefix xml"]
     ];
@@ -219,24 +221,26 @@ test("group names beyond the basic plane are found", function () {
 
 test("name characters at the edges of the XML name rule", function () {
     var cases = [
-        // name, accepted
-        ["\u00B7a", false], ["a\u00B7", true], ["a\u00D7", false], ["\u00D8", true], ["a\u00F7", false],
-        ["\u00F8", true], ["\u0300a", false], ["a\u0300", true], ["a\u036F", true], ["\u0370", true],
-        ["a\u037E", false], ["\u037F", true], ["\u2070", true], ["\u206F", false], ["a\u203F", true],
-        ["\u203F", false], ["\u00C0", true], ["\u00BF", false], ["\u0378", true]
+        // character, where in the name, accepted
+        [0x00B7, "first", false], [0x00B7, "inside", true], [0x00BF, "first", false], [0x00C0, "first", true],
+        [0x00D7, "inside", false], [0x00D8, "first", true], [0x00F7, "inside", false], [0x00F8, "first", true],
+        [0x0300, "first", false], [0x0300, "inside", true], [0x036F, "inside", true], [0x0370, "first", true],
+        [0x037E, "inside", false], [0x037F, "first", true], [0x203F, "first", false], [0x203F, "inside", true],
+        [0x206F, "first", false], [0x2070, "first", true]
     ];
     for (var i = 0; i < cases.length; i++) {
-        var name = cases[i][0], what = "U+" + name.charCodeAt(name.length > 1 && name.charAt(0) === "a" ? 1 : 0)
-            .toString(16).toUpperCase() + " in " + (name.charAt(0) === "a" ? "\"a" + name.substring(1) + "\"" : "first place");
+        var c = String.fromCharCode(cases[i][0]);
+        var name = cases[i][1] === "first" ? c + "a" : "a" + c;
+        var what = "U+" + (0x10000 + cases[i][0]).toString(16).substring(1).toUpperCase() + " " + cases[i][1];
         var registry = loadedRegistry("<r>rv</r>");
         var root = registry.Root;
-        if (cases[i][1]) {
+        if (cases[i][2]) {
             checkEqual(name, root.AddPropertyGroup(name, "v").Name, what + ": a group of the name");
             checkEqual(name, root.AddProperty(name, "v").Name, what + ": a property of the name");
             checkEqual("v", reloaded(registry).Root.SubPropGroup(name, false).Value, what + ": read back");
         } else {
-            checkFailure(badName("element", name), function () { root.AddPropertyGroup(name, "v"); }, what + " (group)");
-            checkFailure(badName("attribute", name), function () { root.AddProperty(name, "v"); }, what + " (property)");
+            checkFailure(badName("element", name), function () { root.AddPropertyGroup(name, "v"); }, what + ", group");
+            checkFailure(badName("attribute", name), function () { root.AddProperty(name, "v"); }, what + ", property");
             checkEqual("<r>rv</r>", savedText(registry), what + ": nothing stored");
         }
     }

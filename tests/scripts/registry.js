@@ -162,4 +162,17 @@ test("extra arguments", function () {
     checkEqual(1, registry.Root.Properties.Count, "nothing added");
 });
 
+test("a LoadXML just under the longest text the 32-bit build reads loads", function () {
+    // 64 Mi characters: elements of 100 characters each, padded with spaces.
+    var length = 64 * 1024 * 1024, element = "<v>" + new Array(101).join("x") + "</v>";
+    var body = element;
+    while (body.length * 2 <= length - 7) body += body;
+    body += body.substring(0, Math.floor((length - 7 - body.length) / element.length) * element.length);
+    var xml = "<r>" + body + new Array(length - 7 - body.length + 1).join(" ") + "</r>";
+    checkEqual(length, xml.length, "the text's length");
+    var registry = newRegistry();
+    check(registry.LoadXML(xml) === true, "it loads");
+    checkEqual("r", registry.Root.Name, "its top element is the root");
+});
+
 finish();

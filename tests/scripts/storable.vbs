@@ -53,9 +53,10 @@ Sub NamesThatBreakNamespacesAreRefused()
     Dim registry, root
     On Error Resume Next
     Set root = LoadedRoot("<app xmlns='urn:app'>v</app>")
-    root.getNamedProp "xmlns", "urn:other"
-    CheckError E_FAIL, """xmlns"" is not a valid attribute name: namespaces are declared in the document", _
-        "getNamedProp xmlns"
+    CheckEqual "urn:app", root.getNamedProp("xmlns", "urn:other"), "getNamedProp answers the declaration"
+    root.AddProperty "xmlns:xml", "urn:other"
+    CheckError E_FAIL, """xmlns:xml"" is not a valid attribute name: the prefix xml cannot be declared", _
+        "xmlns:xml"
 
     Set registry = LoadedRegistry("<app xmlns:p='urn:x' xmlns:q='urn:x'><g p:x='1'>v</g>v</app>")
     Set root = registry.Root

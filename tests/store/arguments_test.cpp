@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -78,21 +79,48 @@ TEST(Arguments, ANullReferenceIsRefusedByEveryEarlyBoundMember) {
     EXPECT_EQ(root->PropertyGroups()->Count(), 1);
 }
 
-// A well-formed text beyond the parser's reach answers False and leaves a fresh registry, as any
-// failed load does; the process lives on.
-TEST(Arguments, TextTooLongForTheParserIsAFailedLoad) {
-    for (const size_t length : {dom::kLongestLoadableText + 1, size_t{150} * 1000 * 1000}) {
-        SCOPED_TRACE(length);
-        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+// A well-formed text of `length` characters whose parsed document takes little more memory than
+// its text: elements holding 100 characters each.
+BSTR long_document(size_t length) {
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (!text) return nullptr;
+    std::wmemset(text, L' ', length);
+    std::wmemcpy(text, L"<r>", 3);
+    std::wmemcpy(text + length - 4, L"</r>", 4);
+    constexpr size_t kValue = 100;
+    constexpr size_t kElement = kValue + 7;
+    for (size_t at = 3; at + kElement <= length - 4; at += kElement) {
+        std::wmemcpy(text + at, L"<v>", 3);
+        std::wmemset(text + at + 3, L'x', kValue);
+        std::wmemcpy(text + at + kValue + 3, L"</v>", 4);
+    }
+    return text;
+}
+
+// Text far beyond what was refused before (32 Mi characters) loads, up to the longest text the
+// library lets the parser read; longer text answers False without being parsed and leaves a fresh
+// registry, as any failed load does. A 64-bit process has no such limit.
+TEST(Arguments, LongTextsLoadUpToTheLongestTheParserReadsSafely) {
+    struct Case {
+        size_t length;
+        bool loads;
+    };
+    std::vector<Case> cases = {{size_t{32} * 1024 * 1024 + 1, true}};
+    if (dom::kLongestLoadableText == SIZE_MAX) {
+        cases.push_back({size_t{150} * 1000 * 1000, true});
+    } else {
+        cases.push_back({dom::kLongestLoadableText, true});
+        cases.push_back({dom::kLongestLoadableText + 1, false});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        BSTR text = long_document(c.length);
         ASSERT_TRUE(text) << "no memory for the text";
-        std::wmemcpy(text, L"<r>", 3);
-        std::wmemset(text + 3, L'x', length - 7);
-        std::wmemcpy(text + length - 4, L"</r>", 4);
         com_ptr<COrvane> registry = make<COrvane>();
         ASSERT_TRUE(registry->LoadXML(Bstr(L"<settings a='1'/>").get()));
-        EXPECT_FALSE(registry->LoadXML(text));
+        EXPECT_EQ(registry->LoadXML(text), c.loads);
         SysFreeString(text);
-        EXPECT_EQ(registry->Root()->Name(), L"Root");
+        EXPECT_EQ(registry->Root()->Name(), c.loads ? L"r" : L"Root");
     }
 }
 
