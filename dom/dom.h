@@ -1,12 +1,14 @@
 #pragma once
 // The library's adapter onto the platform's XML DOM (DOMDocument, version 3.0 interfaces).
 // Every DOM call the library makes goes through here: a failure raises the DOM's own error
-// (its status and text) and "none" comes back as a null reference. Three things are added to
-// what the DOM does, each in a file of its own: names and text are judged before they reach a
-// node (dom/name_policy.h), a selection first declares its pattern's prefixes in the document's
-// selection namespaces (dom/selection_namespaces.h), and an element's default namespace
-// declaration, which the DOM counts but does not hand out, is answered by a stand-in
-// (attribute_at, dom/namespaces.h). Saving to a file is dom/save.h.
+// (its status and text) and "none" comes back as a null reference. What the adapter adds to the
+// DOM's own behaviour is each in a file of its own: names and text are judged before they reach a
+// node (dom/name_policy.h); a selection first declares its pattern's prefixes in the document's
+// selection namespaces (dom/selection_namespaces.h); an element's default namespace declaration,
+// which the DOM counts but does not hand out, is answered by a stand-in (attribute_at,
+// dom/namespaces.h); every change of which nodes an element holds is counted (dom/edits.h); and a
+// removed attribute is freed at once while the library holds none (dom/held.h). Saving to a file
+// is dom/save.h.
 
 #include "dom/edits.h"
 #include "dom/held.h"

@@ -101,19 +101,19 @@ public:
     Expected(Outcome exact) : m_oExact(std::move(exact)) {}
     static Expected any_dom_error() {
         Expected expected{Outcome::of(E_FAIL)};
-        expected.any_dom_error_ = true;
+        expected.m_bAnyDomError = true;
         return expected;
     }
 
     void check(const Outcome& actual) const {
-        if (any_dom_error_) return expect_dom_error(actual);
+        if (m_bAnyDomError) return expect_dom_error(actual);
         EXPECT_EQ(actual.error(), m_oExact.error());
         EXPECT_EQ(actual.description, m_oExact.description);
     }
 
 private:
     Outcome m_oExact;
-    bool any_dom_error_ = false;
+    bool m_bAnyDomError = false;
 };
 
 inline Expected dom_error() { return Expected::any_dom_error(); }
