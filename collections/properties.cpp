@@ -24,7 +24,7 @@ com_ptr<CProperty> CProperties::at(long position) const {
 }
 
 // Up to here the map's item costs less than a selection of every attribute.
-constexpr long kFirstSnapshotPosition = 64;
+constexpr long kFirstSnapshotPosition = 128;
 
 com_ptr<CProperty> CProperties::walked_at(long position, WalkCursor& cursor) const {
     if (cursor.snapshot && cursor.edits != dom::edit_count()) cursor.snapshot = nullptr;

@@ -237,7 +237,7 @@ std::wstring many(const wchar_t* kind, int count) {
 
 // A walker keeps a cursor that lets a step reach the next element without counting from the
 // first; whatever is edited between two steps, every step still hands out what stands at its
-// position at that moment. Positions past 64 are where the property walker reads a snapshot.
+// position at that moment. Positions past 128 are where the property walker reads a snapshot.
 TEST(Walker, EveryStepHandsOutWhatStandsAtThePositionWhateverWasEditedBefore) {
     // Each edit is given the document, whether properties are walked, and the name last handed out.
     using Edit = void (*)(Loaded&, bool properties, const std::wstring& last);
@@ -274,10 +274,10 @@ TEST(Walker, EveryStepHandsOutWhatStandsAtThePositionWhateverWasEditedBefore) {
              load(L"<R><x/>v</R>").root->RemovePropertyGroup(long_variant(0).get());
          }},
     };
-    const std::wstring xml = L"<Root" + many(L"a", 70) + L">" + many(L"g", 70) + L"v</Root>";
+    const std::wstring xml = L"<Root" + many(L"a", 134) + L">" + many(L"g", 134) + L"v</Root>";
     for (bool properties : {false, true}) {
         for (const auto& e : edits) {
-            for (long from : {3L, 66L}) {
+            for (long from : {3L, 130L}) {
                 SCOPED_TRACE(std::string(properties ? "properties, " : "groups, ") + e.what + ", from " +
                              std::to_string(from));
                 Loaded doc = load(xml.c_str());
@@ -313,7 +313,7 @@ TEST(Walker, EveryStepHandsOutWhatStandsAtThePositionWhateverWasEditedBefore) {
 TEST(Walker, ALongPropertyWalkThatRemovesWhatItIsHandedPassesOverEveryOther) {
     Loaded doc = load((L"<Root" + many(L"a", 200) + L"/>").c_str());
     com_ptr<IVariantWalker> walker = property_walker(doc);
-    ASSERT_EQ(skip(walker, 64), S_OK);
+    ASSERT_EQ(skip(walker, 128), S_OK);
     std::wstring removed;
     for (;;) {
         std::wstring step = steps(walker, 1);
@@ -322,9 +322,9 @@ TEST(Walker, ALongPropertyWalkThatRemovesWhatItIsHandedPassesOverEveryOther) {
         doc.root->RemoveProperty(string_variant(step.substr(0, step.size() - 1).c_str()).get());
     }
     std::wstring expected;
-    for (int i = 64; i < 200; i += 2) expected += L"a" + std::to_wstring(i) + L" ";
+    for (int i = 128; i < 200; i += 2) expected += L"a" + std::to_wstring(i) + L" ";
     EXPECT_EQ(removed, expected);
-    EXPECT_EQ(doc.root->Properties()->Count(), 200 - 68);
+    EXPECT_EQ(doc.root->Properties()->Count(), 200 - 36);
     walker = nullptr;
     EXPECT_FALSE(dom::attributes_held()) << "the walk's snapshot outlived it";
 }
