@@ -532,25 +532,34 @@ private:
     }
 };
 
-}  // namespace detail
-
-// A property: an attribute of its group's element.
-class property : public detail::view<_CProperty> {
+// The name and the value that a property and a group both have.
+template <class Interface>
+class named : public view<Interface> {
 public:
-    using com_interface = _CProperty;
-    explicit property(ref<_CProperty> object) noexcept : view(std::move(object)) {}
+    using com_interface = Interface;
 
     std::wstring name() const {
-        detail::bstr name;
-        check(object()->get_Name(name.put()));
+        bstr name;
+        this->check(this->object()->get_Name(name.put()));
         return name.str();
     }
     std::wstring value() const {
-        detail::bstr value;
-        check(object()->get_Value(value.put()));
+        bstr value;
+        this->check(this->object()->get_Value(value.put()));
         return value.str();
     }
-    void set_value(const text& value) const { check(object()->put_Value(value.get())); }
+    void set_value(const text& value) const { this->check(this->object()->put_Value(value.get())); }
+
+protected:
+    explicit named(ref<Interface> object) noexcept : view<Interface>(std::move(object)) {}
+};
+
+}  // namespace detail
+
+// A property: an attribute of its group's element.
+class property : public detail::named<_CProperty> {
+public:
+    explicit property(ref<_CProperty> object) noexcept : named(std::move(object)) {}
 
     // The value under the conversion rule of get<T>.
     template <class T>
@@ -562,22 +571,9 @@ public:
 using properties = detail::collection<_CProperties, property>;
 
 // A property group: an element; its value is the text at its end.
-class group : public detail::view<_CPropertyGroup> {
+class group : public detail::named<_CPropertyGroup> {
 public:
-    using com_interface = _CPropertyGroup;
-    explicit group(ref<_CPropertyGroup> object) noexcept : view(std::move(object)) {}
-
-    std::wstring name() const {
-        detail::bstr name;
-        check(object()->get_Name(name.put()));
-        return name.str();
-    }
-    std::wstring value() const {
-        detail::bstr value;
-        check(object()->get_Value(value.put()));
-        return value.str();
-    }
-    void set_value(const text& value) const { check(object()->put_Value(value.get())); }
+    explicit group(ref<_CPropertyGroup> object) noexcept : named(std::move(object)) {}
 
     orvane::properties properties() const {
         ref<_CProperties> found;
