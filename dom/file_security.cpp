@@ -8,11 +8,6 @@ namespace orvane::dom {
 
 namespace {
 
-bool same_sid(PSID first, PSID second) noexcept {
-    if (!first || !second) return first == second;
-    return EqualSid(first, second) != FALSE;
-}
-
 bool same_entries(PACL first, PACL second) noexcept {
     if (!first || !second) return first == second;
     if (first->AceCount != second->AceCount) return false;
@@ -30,11 +25,11 @@ bool same_entries(PACL first, PACL second) noexcept {
 
 FileSecurity FileSecurity::of(HANDLE file) {
     FileSecurity security;
+    PSID owner = nullptr;
     PSID group = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                        &security.m_pOwner, &group, &security.m_pAccess, nullptr,
-                        &security.m_hDescriptor) != ERROR_SUCCESS) {
+                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                        &group, &security.m_pAccess, nullptr, &security.m_hDescriptor) != ERROR_SUCCESS) {
         return FileSecurity();
     }
     return security;
@@ -48,14 +43,13 @@ FileSecurity& FileSecurity::operator=(FileSecurity&& other) noexcept {
     if (this != &other) {
         if (m_hDescriptor) LocalFree(m_hDescriptor);
         m_hDescriptor = std::exchange(other.m_hDescriptor, nullptr);
-        m_pOwner = std::exchange(other.m_pOwner, nullptr);
         m_pAccess = std::exchange(other.m_pAccess, nullptr);
     }
     return *this;
 }
 
 bool FileSecurity::grants_as(const FileSecurity& other) const noexcept {
-    return same_sid(m_pOwner, other.m_pOwner) && same_entries(m_pAccess, other.m_pAccess);
+    return same_entries(m_pAccess, other.m_pAccess);
 }
 
 SECURITY_DESCRIPTOR FileSecurity::access_only() const noexcept {

@@ -23,8 +23,10 @@ public:
 
     explicit operator bool() const noexcept { return m_hDescriptor != nullptr; }
 
-    // Whether a file of this security grants what one of `other` grants: the same owner and the
-    // same access control entries, in the same order.
+    // Whether a file of this security grants what one of `other` grants: the same access control
+    // entries, in the same order. The owner is left aside: a new file whose folder gives it the
+    // replaced file's entries keeps them as the folder's, and only a privileged process could
+    // name another owner.
     bool grants_as(const FileSecurity& other) const noexcept;
 
     // The whole descriptor, for a new file that is to have it from its creation.
@@ -36,9 +38,8 @@ public:
     SECURITY_DESCRIPTOR access_only() const noexcept;
 
 private:
-    // A local allocation of the system's, freed with LocalFree; the owner and the list point into it.
+    // A local allocation of the system's, freed with LocalFree; the list points into it.
     PSECURITY_DESCRIPTOR m_hDescriptor = nullptr;
-    PSID m_pOwner = nullptr;
     PACL m_pAccess = nullptr;
 };
 
