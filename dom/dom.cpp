@@ -224,12 +224,14 @@ AttributeMap attributes(const Node& node) {
 Node select_single_node(const Node& node, BSTR pattern) {
     // Names select by the names as written (dom/name_lookup.h); every other pattern is XPath, whose
     // prefixes the selection namespaces declare first.
-    if (const std::optional<std::wstring> expression = name_path_expression(Bstr::view_of(pattern))) {
-        return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(Bstr(*expression).get(), out); });
-    }
+    if (std::optional<Node> found = select_by_names(node, Bstr::view_of(pattern))) return std::move(*found);
     declare_selection_prefixes(node, Bstr::view_of(pattern));
     return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); },
                            L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
+}
+
+Node evaluate_single_node(const Node& node, BSTR expression) {
+    return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(expression, out); });
 }
 
 NodeList select_nodes(const Node& node, BSTR pattern) {
@@ -250,7 +252,7 @@ Variant get_attribute(const Element& element, BSTR name) {
     // the element does not carry it.
     if (!is_namespace_declaration(Bstr::view_of(name))) {
         Variant value = answer_of<Variant>([&](auto out) { return on(element)->getAttribute(name, out); });
-        if (!value.is_null()) return value;
+        if (!value.is_null() || found_by_the_dom(Bstr::view_of(name))) return value;
     }
     const Node found = find_attribute(attributes(element), element, name);
     if (found) return Variant::of_string(node_value(found).view());
@@ -300,6 +302,9 @@ bool remove_found(const AttributeMap& map, Node attribute) {
 }  // namespace
 
 bool remove_attribute(const AttributeMap& map, const Node& element, BSTR name) {
+    // A plain name is the local name of an attribute in no namespace.
+    if (Bstr::view_of(name).empty()) return false;
+    if (found_by_the_dom(Bstr::view_of(name))) return take_out(map, name, Bstr(L"").get());
     return remove_found(map, find_attribute(map, element, name));
 }
 

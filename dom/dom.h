@@ -107,6 +107,8 @@ AttributeMap attributes(const Node& node);
 // names as written (dom/name_lookup.h); any other pattern first changes the document's selection
 // namespaces to the prefixes it uses (dom/selection_namespaces.h).
 Node select_single_node(const Node& node, BSTR pattern);
+// The first match of an XPath expression as it stands, or null.
+Node evaluate_single_node(const Node& node, BSTR expression);
 // Every match, in document order: a list that is not live. The same change of the selection
 // namespaces.
 NodeList select_nodes(const Node& node, BSTR pattern);

@@ -5,6 +5,8 @@
 
 namespace orvane::dom {
 
+namespace {
+
 // Each name becomes a test of name(), which XPath answers with the name as written. A qualified
 // name holds no quote, so it stands in the literal as it is.
 std::optional<std::wstring> name_path_expression(std::wstring_view pattern) {
@@ -27,12 +29,32 @@ std::optional<std::wstring> name_path_expression(std::wstring_view pattern) {
     }
 }
 
+// A group mostly has few children: a single name is looked for among the first ones directly,
+// which costs less than a selection, and the selection looks through the rest.
+constexpr int kChildrenLookedAt = 16;
+
+}  // namespace
+
+std::optional<Node> select_by_names(const Node& node, std::wstring_view pattern) {
+    const std::optional<std::wstring> expression = name_path_expression(pattern);
+    if (!expression) return std::nullopt;
+    if (is_qualified_name(pattern)) {
+        Node child = first_child(node);
+        for (int looked = 0; child && looked < kChildrenLookedAt; ++looked) {
+            // A processing instruction's name is its target, which may be written like an element's.
+            if (node_name(child).view() == pattern && node_type(child) == NODE_ELEMENT) return child;
+            child = next_sibling(child);
+        }
+        if (!child) return Node();
+    }
+    return evaluate_single_node(node, Bstr(*expression).get());
+}
+
 Node find_attribute(const AttributeMap& map, const Node& element, BSTR name) {
     if (Node found = get_named_item(map, name)) return found;
     const std::wstring_view text = Bstr::view_of(name);
-    if (!is_qualified_name(text)) return nullptr;
+    if (!is_qualified_name(text) || found_by_the_dom(text)) return nullptr;
     const bool declaration = is_namespace_declaration(text);
-    if (split_qualified_name(text).prefix.empty() && !declaration) return nullptr;
     // Prefixed attributes and declarations made since the load are attributes the DOM made
     // without a namespace: the selection finds them by name.
     if (Node found = select_single_node(element, Bstr(L"@" + std::wstring(text)).get())) return found;
@@ -43,6 +65,10 @@ Node find_attribute(const AttributeMap& map, const Node& element, BSTR name) {
         if (at && node_name(at).view() == text) return at;
     }
     return nullptr;
+}
+
+bool found_by_the_dom(std::wstring_view name) {
+    return split_qualified_name(name).prefix.empty() && !is_namespace_declaration(name);
 }
 
 }  // namespace orvane::dom

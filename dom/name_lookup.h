@@ -16,15 +16,18 @@
 
 namespace orvane::dom {
 
-// The selection of a pattern made of names: qualified names joined by "/" ("a", "p:a", "a/p:b"),
-// of which the last may be an attribute step ("a/@x"). Answers the XPath expression that selects
-// by the names as written, or none for every other pattern, which keeps its XPath meaning.
-std::optional<std::wstring> name_path_expression(std::wstring_view pattern);
+// What a pattern made of names selects from the node: qualified names joined by "/" ("a", "p:a",
+// "a/p:b"), of which the last may be an attribute step ("a/@x"). Answers the first match, or a
+// null node; none for every other pattern, which keeps its XPath meaning.
+std::optional<Node> select_by_names(const Node& node, std::wstring_view pattern);
 
 // The attribute of an element written with that name, or null. The DOM's own lookup by name comes
 // first (it also finds a loaded attribute through another prefix of its namespace); it misses
 // prefixed attributes and declarations made since the load, and the element's default namespace
 // declaration, which are then found by name.
 Node find_attribute(const AttributeMap& map, const Node& element, BSTR name);
+// Whether the DOM's own lookup by name finds whatever attribute has that name: a plain name that
+// is no namespace declaration.
+bool found_by_the_dom(std::wstring_view name);
 
 }  // namespace orvane::dom
