@@ -18,7 +18,9 @@ test("plain and prefixed names find the groups written that way", function () {
         ["<r><s xmlns:q='urn:q'><q:h>hv</q:h>sv</s>rv</r>", "s/q:h", "q:h", "hv"],
         ["<r xmlns:p='urn:p' xmlns:q='urn:p'><p:x>xv</p:x><q:y>yv</q:y>rv</r>", "q:y", "q:y", "yv"],
         ["<r><g xmlns='urn:g'><h xmlns='urn:h'>hv</h>gv</g>rv</r>", "g/h", "h", "hv"],
-        ["<r><?a target?><!--a--><a>av</a>rv</r>", "a", "a", "av"]
+        ["<r><?a target?><!--a--><a>av</a>rv</r>", "a", "a", "av"],
+        // past the first children, which are looked through one by one
+        ["<r xmlns='urn:x'>" + new Array(41).join("<x/>") + "<a>av</a>rv</r>", "a", "a", "av"]
     ];
     for (var i = 0; i < cases.length; i++) {
         var xml = cases[i][0], path = cases[i][1], what = xml + " " + path;
