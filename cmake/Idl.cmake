@@ -2,6 +2,8 @@
 # stdole2.tlb from Wine's Windows libraries of the build's architecture: a type library records
 # its target platform and the sizes of its vtables, so each build carries its own.
 find_program(WIDL widl REQUIRED)
+find_program(PERL perl REQUIRED)
+set(ORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PLATFORM_IDL_DIR /usr/include/wine/wine/windows)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(WIDL_PLATFORM --win64)
@@ -20,8 +22,12 @@ function(add_idl name idl)
     add_custom_command(
         OUTPUT ${out}.h ${out}_i.c ${out}.tlb
         COMMAND ${WIDL} -I ${PLATFORM_IDL_DIR} -L ${STDOLE2_DIR} ${WIDL_PLATFORM} -t -T ${out}.tlb
-                -h -H ${out}.h -u -U ${out}_i.c ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
-        DEPENDS ${idl}
+                -h -H ${out}.h -u -U ${out}_i.c ${idl}
+        COMMAND ${PERL} ${ORVANE_CMAKE_DIR}/type-library-time.pl ${out}.tlb
+        DEPENDS ${idl} ${ORVANE_CMAKE_DIR}/type-library-time.pl
+        # The header and identifiers file name the IDL as given: relative, so no build machine's
+        # folder ships in them.
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         COMMENT "widl ${idl}")
     add_custom_target(${name}_idl DEPENDS ${out}.h ${out}_i.c ${out}.tlb)
 endfunction()

@@ -1,4 +1,4 @@
-// Resources, version information and exports of the built OrvaneLib.dll.
+// Resources, version information and exports of the built OrvaneLib.dll (the version of both modules).
 #include "built_module.h"
 
 #include "OrvaneLib.h"
@@ -201,26 +201,39 @@ TEST_F(ModuleResources, VersionInformation) {
               std::vector<unsigned char>(std::begin(expected_translation), std::end(expected_translation)));
 }
 
-// What the platform's version services report: 1.00.0002 and a self-registering module.
-TEST_F(ModuleResources, VersionServicesReadTheVersionAndSelfRegistration) {
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<unsigned char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+// What the platform's version services report of both modules: one product, version 1.00.0002
+// (the 1.0.0.2 of the fixed part too), and self-registering.
+TEST(ModuleVersions, VersionServicesReadTheProductVersionAndSelfRegistration) {
     const struct {
         const wchar_t* key;
         const wchar_t* value;
     } cases[] = {
+        {L"\\StringFileInfo\\040904B0\\ProductName", L"OrvaneLib"},
         {L"\\StringFileInfo\\040904B0\\FileVersion", L"1.00.0002"},
         {L"\\StringFileInfo\\040904B0\\ProductVersion", L"1.00.0002"},
         {L"\\StringFileInfo\\040904B0\\OLESelfRegister", L""},
     };
-    for (const auto& c : cases) {
-        void* value = nullptr;
+    for (const wchar_t* file : {L"OrvaneLib.dll", L"VariantEnum.dll"}) {
+        SCOPED_TRACE(narrow(file));
+        const std::wstring path = built_module(file);
+        DWORD ignored = 0;
+        DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+        ASSERT_GT(size, 0u);
+        std::vector<unsigned char> info(size);
+        ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+        for (const auto& c : cases) {
+            void* value = nullptr;
+            UINT length = 0;
+            ASSERT_TRUE(VerQueryValueW(info.data(), c.key, &value, &length)) << narrow(c.key);
+            EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), c.value) << narrow(c.key);
+        }
+        VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
-        ASSERT_TRUE(VerQueryValueW(info.data(), c.key, &value, &length)) << narrow(c.key);
-        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), c.value) << narrow(c.key);
+        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+        EXPECT_EQ(fixed->dwFileVersionLS, 0x00000002u);
+        EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+        EXPECT_EQ(fixed->dwProductVersionLS, 0x00000002u);
     }
 }
 
