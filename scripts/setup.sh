@@ -10,7 +10,7 @@ setup_started=$SECONDS
 mkdir -p "$ORVANE_BUILD_ROOT"
 
 packages=(cmake googletest wine wine32:i386 wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
-          libwine-dev wixl msitools osslsigncode zip)
+          libwine-dev wixl msitools osslsigncode zip openssl)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
