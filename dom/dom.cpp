@@ -392,4 +392,8 @@ Node get_named_item(const AttributeMap& map, BSTR name) {
     return answer_of<Node>([&](auto out) { return on(map)->getNamedItem(name, out); });
 }
 
+Node get_qualified_item(const AttributeMap& map, BSTR local) {
+    return answer_of<Node>([&](auto out) { return on(map)->getQualifiedItem(local, Bstr(L"").get(), out); });
+}
+
 }  // namespace orvane::dom

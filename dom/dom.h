@@ -143,5 +143,7 @@ Node item(const AttributeMap& map, long index);
 Node attribute_at(const AttributeMap& map, const Node& element, long index);
 Node item(const NodeList& list, long index);
 Node get_named_item(const AttributeMap& map, BSTR name);
+// The attribute of that local name in no namespace, or null.
+Node get_qualified_item(const AttributeMap& map, BSTR local);
 
 }  // namespace orvane::dom

@@ -55,9 +55,9 @@ Node find_attribute(const AttributeMap& map, const Node& element, BSTR name) {
     const std::wstring_view text = Bstr::view_of(name);
     if (!is_qualified_name(text) || found_by_the_dom(text)) return nullptr;
     const bool declaration = is_namespace_declaration(text);
-    // Prefixed attributes and declarations made since the load are attributes the DOM made
-    // without a namespace: the selection finds them by name.
-    if (Node found = select_single_node(element, Bstr(L"@" + std::wstring(text)).get())) return found;
+    // Prefixed attributes and declarations made since the load (and loaded ones whose prefix
+    // nothing declares) are attributes the DOM holds in no namespace, under their whole name.
+    if (Node found = get_qualified_item(map, name)) return found;
     if (!declaration) return nullptr;
     // The declarations the document was loaded with: the map holds them after the attributes.
     for (long position = length(map) - 1; position >= 0; --position) {

@@ -7,12 +7,12 @@ namespace orvane::dom {
 std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view prefix) {
     if (prefix == L"xml") return std::wstring(L"http://www.w3.org/XML/1998/namespace");
     const Bstr declaration(L"xmlns:" + std::wstring(prefix));
-    const Bstr added(L"@" + std::wstring(declaration.view()));
     for (Node at = node; at && node_type(at) == NODE_ELEMENT; at = parent_node(at)) {
         const Variant uri = get_declaration(as_element(at), declaration.get());
         if (!uri.is_null()) return std::wstring(to_bstr(uri.get()).view());
-        // A declaration added since the load is an attribute that the DOM does not find by name.
-        if (const Node attribute = select_single_node(at, added.get())) {
+        // A declaration added since the load is an attribute in no namespace, which the DOM does not
+        // find by its name.
+        if (const Node attribute = get_qualified_item(attributes(at), declaration.get())) {
             return std::wstring(node_value(attribute).view());
         }
     }
