@@ -165,7 +165,8 @@ TEST(StoredNames, GroupNamesWithAnUndeclaredOrReservedPrefixAreRefused) {
         {"getNamedProp of the default namespace declaration",
          [](Loaded& doc) {
              Bstr answer;
-             const HRESULT hr = slots(doc.root)->getNamedProp(Bstr(L"xmlns").get(), Bstr(L"urn:other").get(), answer.put());
+             const HRESULT hr =
+                 slots(doc.root)->getNamedProp(Bstr(L"xmlns").get(), Bstr(L"urn:other").get(), answer.put());
              EXPECT_EQ(answer.view(), L"urn:d");
              return hr;
          },
