@@ -15,7 +15,8 @@ my $data = do { local $/; <$in> };
 close $in;
 
 # ctime's fixed-width form, as widl writes it: "Fri Dec 25 11:05:20 2026".
-my $stamp = qr/(Created by WIDL version [^\0\n]* at )((?:Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4})/;
+my $day = qr/(?:Sun|Mon|Tue|Wed|Thu|Fri|Sat)/;
+my $stamp = qr/(Created by WIDL version [^\0\n]* at )($day [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4})/;
 my $changed = 0;
 while ($data =~ /$stamp/g) {
     my ($text_at, $written) = ($-[2], $2);
