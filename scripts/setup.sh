@@ -36,6 +36,8 @@ if ((${#missing[@]})); then
         exit 1
     fi
     step_done installed
+else
+    echo "packages: all ${#packages[@]} installed"
 fi
 
 declare -A toolchain=([x86]=mingw-i686 [x64]=mingw-x86_64)
