@@ -14,7 +14,7 @@
 namespace orvane {
 
 template <typename D, typename Collection>
-class Walker : public implements<D, IVariantWalker> {
+class Walker : public implements<D, IVariantWalker, IVariantWalkerCopy> {
 public:
     // A new walker over `collection`, handed to a new adapter; answers the adapter's standard
     // enumerator. The client's enumerator holds the adapter and the adapter the walker, which
@@ -38,7 +38,7 @@ public:
     // IVariantWalker
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
         if (!v) return E_POINTER;
-        return this->out(result, [&] { return step(*v); });
+        return walker_calls::out(result, [&] { return step(*v); });
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
         m_lPos = 0;
@@ -46,10 +46,23 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Skip(LONG* c) override {
         if (!c) return E_POINTER;
-        return this->call([&] { m_lPos = checked_add(m_lPos, *c); });
+        return walker_calls::call([&] { m_lPos = checked_add(m_lPos, *c); });
+    }
+
+    // IVariantWalkerCopy: a twin over the same collection at the same position, with a cursor of
+    // its own.
+    HRESULT STDMETHODCALLTYPE Copy(IVariantWalker** copy) override {
+        return walker_calls::out(copy, [&] {
+            com_ptr<D> twin = make<D>();
+            twin->attach(m_oCollection);
+            static_cast<Walker&>(*twin).m_lPos = m_lPos;
+            return com_ptr<IVariantWalker>(twin);
+        });
     }
 
 private:
+    using walker_calls = produce_base<D, IVariantWalker>;
+
     // Hands out the element at the position, if there is one, and moves on in any case (also
     // past the end); a failure leaves v and the position as they were.
     bool step(VARIANT& v) {

@@ -24,8 +24,12 @@ ULONG VariantEnumerator::fetch(ULONG count, VARIANT* items) {
             item.detach_to(&items[filled++]);
         }
     } catch (...) {
-        // A walker's error reaches the client; nothing half-fetched is left in its array.
-        for (ULONG i = 0; i < filled; ++i) VariantClear(&items[i]);
+        // What was fetched before an element failed is handed out; the failing element stays
+        // where it is, so the next request meets its error and nothing is passed over.
+        if (filled > 0) {
+            SetErrorInfo(0, nullptr);
+            return filled;
+        }
         throw;
     }
     return filled;
@@ -42,11 +46,33 @@ HRESULT VariantEnumerator::Next(ULONG count, VARIANT* items, ULONG* fetched) {
 }
 
 HRESULT VariantEnumerator::Skip(ULONG count) {
-    return guarded(IID_IEnumVARIANT, [&] {
+    bool passed_end = false;
+    HRESULT hr = guarded(IID_IEnumVARIANT, [&] {
         if (count > static_cast<ULONG>(LONG_MAX)) raise(ErrorNumber::Overflow);
-        LONG c = static_cast<LONG>(count);
-        if (m_oWalker) check(m_oWalker->Skip(&c));
+        if (count == 0) return;
+        if (!m_oWalker) {
+            passed_end = true;
+            return;
+        }
+        // The walker moves without looking; the last element passed over is fetched instead, so
+        // that its absence tells the end. A step that fails there still moves past the element,
+        // which is how a client gets beyond one that cannot be handed out.
+        if (count > 1) {
+            LONG ahead = static_cast<LONG>(count - 1);
+            check(m_oWalker->Skip(&ahead));
+        }
+        Variant passed;
+        VARIANT_BOOL more = VARIANT_FALSE;
+        if (FAILED(m_oWalker->More(passed.raw(), &more))) {
+            SetErrorInfo(0, nullptr);
+            LONG one = 1;
+            check(m_oWalker->Skip(&one));
+            more = VARIANT_TRUE;
+        }
+        passed_end = !more;
     });
+    if (FAILED(hr)) return hr;
+    return passed_end ? S_FALSE : S_OK;
 }
 
 HRESULT VariantEnumerator::Reset() {
@@ -56,8 +82,22 @@ HRESULT VariantEnumerator::Reset() {
 }
 
 HRESULT VariantEnumerator::Clone(IEnumVARIANT** copy) {
-    if (copy) *copy = nullptr;
-    return E_NOTIMPL;
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    com_ptr<IVariantWalkerCopy> copier;
+    if (m_oWalker) {
+        copier = m_oWalker.try_as<IVariantWalkerCopy>();
+        if (!copier) return E_NOTIMPL;
+    }
+    return guarded(IID_IEnumVARIANT, [&] {
+        com_ptr<VariantEnumerator> twin = make<VariantEnumerator>();
+        if (copier) {
+            com_ptr<IVariantWalker> walker;
+            check(copier->Copy(walker.put()));
+            twin->Connect(walker.get());
+        }
+        *copy = twin.try_as<IEnumVARIANT>().detach();
+    });
 }
 
 }  // namespace orvane

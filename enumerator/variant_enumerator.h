@@ -1,6 +1,7 @@
 #pragma once
 // VariantEnumerator: the platform's standard enumerator (IEnumVARIANT) over a connected walker.
-// Each element a client fetches is one More of the walker; Skip and Reset pass straight through.
+// Each element a client fetches is one More of the walker; Reset passes straight through, and Skip
+// fetches the last element it passes over, to tell whether it went past the end.
 
 #include "VariantEnum.h"
 #include "runtime/automation.h"
@@ -27,7 +28,7 @@ public:
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
     HRESULT STDMETHODCALLTYPE Reset() override;
-    // A walker offers no way to copy its position.
+    // A twin at the same position, when the walker can copy itself (IVariantWalkerCopy).
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override;
 
 private:

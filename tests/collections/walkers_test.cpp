@@ -378,6 +378,26 @@ TEST(NewEnum, EveryCallGivesAnIndependentEnumerator) {
     VariantClear(&item);
 }
 
+// A clone walks on from where its original stands, over the same live collection, on its own.
+TEST(NewEnum, ACloneWalksOnFromTheSamePosition) {
+    Loaded doc = load(L"<Root><a/><b/><c/></Root>");
+    com_ptr<IEnumVARIANT> groups = doc.root->PropertyGroups()->NewEnum();
+    VARIANT item;
+    ASSERT_EQ(groups->Next(1, &item, nullptr), S_OK);
+    VariantClear(&item);
+    com_ptr<IEnumVARIANT> twin;
+    ASSERT_EQ(groups->Clone(twin.put()), S_OK);
+    groups = nullptr;
+    doc.root->AddPropertyGroup(Bstr(L"d").get(), nullptr);
+    std::wstring names;
+    while (twin->Next(1, &item, nullptr) == S_OK) {
+        names += name_of_element(item) + L" ";
+        VariantClear(&item);
+    }
+    EXPECT_EQ(names, L"b c d ") << "the twin reads the live collection";
+    EXPECT_EQ(twin->Skip(1), S_FALSE);
+}
+
 TEST(NewEnum, WalkerErrorsReachTheEnumeratorsClient) {
     Loaded doc = load(L"<Root><!--c--><a/></Root>");
     com_ptr<IVariantWalker> walker = group_walker(doc);
@@ -402,7 +422,7 @@ TEST(NewEnum, WalkerErrorsReachTheEnumeratorsClient) {
 
     // The overflow of the position, raised by More and by Skip.
     com_ptr<IEnumVARIANT> properties = doc.root->Properties()->NewEnum();
-    ASSERT_EQ(properties->Skip(LONG_MAX), S_OK);
+    ASSERT_EQ(properties->Skip(LONG_MAX), S_FALSE) << "past the end of no properties";
     Outcome more = through_interface([&] { return properties->Next(1, items, nullptr); });
     EXPECT_EQ(more.status, hresult_of(ErrorNumber::Overflow));
     EXPECT_EQ(more.description, L"Overflow");

@@ -1,5 +1,5 @@
 // The enumerator adapter over a fake walker that hands out the numbers 0 .. n-1, logs the calls
-// it receives, can be told to fail, and records its own destruction.
+// it receives, can be told to fail or to copy itself, and records its destruction.
 
 #include "enumerator/variant_enumerator.h"
 #include "runtime/variant.h"
@@ -23,13 +23,14 @@ struct WalkerState {
     long fail_at = -1;  // the position where More fails
     bool fail_skip = false;
     bool fail_reset = false;
+    bool copyable = false;
     std::wstring log;
-    bool destroyed = false;
+    bool destroyed = false;  // by any of the walkers over this state
 };
 
-class FakeWalker final : public implements<FakeWalker, IVariantWalker> {
+class FakeWalker final : public implements<FakeWalker, IVariantWalker, IVariantWalkerCopy> {
 public:
-    explicit FakeWalker(WalkerState& state) : m_oState(state) {}
+    explicit FakeWalker(WalkerState& state, long position = 0) : m_oState(state), m_lPos(position) {}
     ~FakeWalker() override { m_oState.destroyed = true; }
 
     // Made the way the library's walkers are made: a new adapter is connected to the walker, and
@@ -67,6 +68,13 @@ public:
         m_oState.log += L"S" + std::to_wstring(*c);
         if (m_oState.fail_skip) return fail();
         m_lPos += *c;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Copy(IVariantWalker** copy) override {
+        m_oState.log += L"C";
+        *copy = nullptr;
+        if (!m_oState.copyable) return E_NOTIMPL;
+        *copy = make<FakeWalker>(m_oState, m_lPos).detach();
         return S_OK;
     }
 
@@ -132,37 +140,73 @@ TEST_F(VariantEnumeratorTest, NextFillsWhatItCanAndReportsTheEnd) {
     EXPECT_EQ(enumerator->Next(1, nullptr, nullptr), E_POINTER);
 }
 
-TEST_F(VariantEnumeratorTest, SkipAndResetPassStraightThrough) {
+// Skip moves the walker ahead and fetches the last element it passes over, which tells whether it
+// went past the end; Reset passes straight through.
+TEST_F(VariantEnumeratorTest, SkipTellsWhetherItWentPastTheEnd) {
     state.size = 4;
     com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
     EXPECT_EQ(enumerator->Skip(2), S_OK);
     EXPECT_EQ(next(enumerator, 1), L"ok 1: 2");
+    EXPECT_EQ(enumerator->Skip(1), S_OK) << "onto the last element";
+    EXPECT_EQ(next(enumerator, 1), L"end 0:");
     EXPECT_EQ(enumerator->Reset(), S_OK);
     EXPECT_EQ(next(enumerator, 1), L"ok 1: 0");
-    EXPECT_EQ(enumerator->Skip(10), S_OK);
+    EXPECT_EQ(enumerator->Skip(10), S_FALSE) << "past the end";
     EXPECT_EQ(next(enumerator, 1), L"end 0:");
-    EXPECT_EQ(state.log, L"S2MRMS10M");
+    EXPECT_EQ(enumerator->Skip(0), S_OK);
+    EXPECT_EQ(state.log, L"S1MMMMRMS9MM");
     EXPECT_EQ(enumerator->Skip(static_cast<ULONG>(LONG_MAX) + 1), hresult_of(ErrorNumber::Overflow))
         << "a count the walker's signed position cannot take";
     EXPECT_EQ(thread_error_description(), L"Overflow");
-    EXPECT_EQ(state.log, L"S2MRMS10M") << "nothing reached the walker";
+    EXPECT_EQ(state.log, L"S1MMMMRMS9MM") << "nothing reached the walker";
 }
 
-TEST_F(VariantEnumeratorTest, CloneIsNotImplemented) {
+// An element that cannot be handed out is where a client gets stuck, unless Skip moves past it.
+TEST_F(VariantEnumeratorTest, SkipMovesPastAnElementThatFails) {
+    state.size = 3;
+    state.fail_at = 1;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 0");
+    EXPECT_EQ(next(enumerator, 1), L"failed 0:");
+    EXPECT_EQ(enumerator->Skip(1), S_OK);
+    EXPECT_EQ(thread_error_description(), L"<none>") << "the step's error is not left behind";
+    EXPECT_EQ(next(enumerator, 2), L"end 1: 2");
+}
+
+TEST_F(VariantEnumeratorTest, CloneGivesAnIndependentTwinAtTheSamePosition) {
+    state.size = 4;
+    state.copyable = true;
+    com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 0");
+    com_ptr<IEnumVARIANT> twin;
+    ASSERT_EQ(enumerator->Clone(twin.put()), S_OK);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(next(twin, 2), L"ok 2: 1 2");
+    EXPECT_EQ(next(enumerator, 1), L"ok 1: 1") << "the original did not move with its twin";
+    EXPECT_EQ(twin->Reset(), S_OK);
+    EXPECT_EQ(next(twin, 1), L"ok 1: 0");
+    enumerator = nullptr;
+    EXPECT_EQ(next(twin, 8), L"end 3: 1 2 3") << "the twin outlives the original";
+    EXPECT_EQ(enumerator, nullptr);
+    EXPECT_EQ(twin->Clone(nullptr), E_POINTER);
+}
+
+TEST_F(VariantEnumeratorTest, CloneOfAWalkerThatCannotCopyFails) {
     com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
     IEnumVARIANT* copy = enumerator.get();
     EXPECT_EQ(enumerator->Clone(&copy), E_NOTIMPL);
     EXPECT_EQ(copy, nullptr);
-    EXPECT_EQ(enumerator->Clone(nullptr), E_NOTIMPL);
 }
 
+// A request that meets a failing element hands out what it fetched before it; the next request
+// meets the error, so no element is passed over.
 TEST_F(VariantEnumeratorTest, WalkerErrorsReachTheClientWithTheirText) {
     state.size = 5;
     state.fail_at = 2;
     com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
-    EXPECT_EQ(next(enumerator, 1), L"ok 1: 0");
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(next(enumerator, 3), L"failed 0:") << "what was fetched before the error is released, not handed out";
+    EXPECT_EQ(next(enumerator, 3), L"end 2: 0 1");
+    EXPECT_EQ(thread_error_description(), L"<none>") << "a request that hands out elements leaves no error";
+    EXPECT_EQ(next(enumerator, 3), L"failed 0:");
     EXPECT_EQ(thread_error_description(), L"the walker broke");
     VARIANT items[2];
     ULONG fetched = 99;
@@ -170,7 +214,7 @@ TEST_F(VariantEnumeratorTest, WalkerErrorsReachTheClientWithTheirText) {
     EXPECT_EQ(fetched, 0u);
 
     state.fail_skip = state.fail_reset = true;
-    EXPECT_EQ(enumerator->Skip(1), kWalkerFailure);
+    EXPECT_EQ(enumerator->Skip(2), kWalkerFailure);
     EXPECT_EQ(thread_error_description(), L"the walker broke");
     EXPECT_EQ(enumerator->Reset(), kWalkerFailure);
     EXPECT_EQ(thread_error_description(), L"the walker broke");
@@ -222,7 +266,10 @@ TEST(VariantEnumerator, AdapterWithoutWalkerAnswersTheEnd) {
     {
         com_ptr<IEnumVARIANT> enumerator = make<VariantEnumerator>().try_as<IEnumVARIANT>();
         EXPECT_EQ(next(enumerator, 2), L"end 0:");
-        EXPECT_EQ(enumerator->Skip(1), S_OK);
+        EXPECT_EQ(enumerator->Skip(1), S_FALSE);
+        com_ptr<IEnumVARIANT> twin;
+        EXPECT_EQ(enumerator->Clone(twin.put()), S_OK);
+        EXPECT_EQ(next(twin, 1), L"end 0:");
         EXPECT_EQ(enumerator->Reset(), S_OK);
         IVariantWalker* none = nullptr;
         EXPECT_EQ(enumerator.try_as<IVariantEnumerator>()->Connect(&none), S_OK);
