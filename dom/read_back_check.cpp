@@ -46,6 +46,10 @@ std::wstring wide(const std::string& utf8) {
     return text;
 }
 
+bool is_declaration_name(std::string_view name) {
+    return name == "xmlns" || (name.size() > 6 && name.substr(0, 6) == "xmlns:");
+}
+
 bool starts(const std::string& text, const char* with) { return std::strncmp(with, text.c_str(), text.size()) == 0; }
 
 }  // namespace
@@ -65,6 +69,7 @@ void ReadBackCheck::pass(const char* data, size_t size) {
         switch (m_eState) {
         case State::Value:
             next = find(at, end, m_cQuote);
+            pass_value(std::string_view(at, static_cast<size_t>(next - at)));
             break;
         case State::EndTag:
             next = find(at, end, '>');
@@ -131,6 +136,7 @@ const char* ReadBackCheck::pass_tags(const char* at, const char* end, size_t bas
         const char* const close = find(value, end, equals[1]);
         if (close == end) return at;
         end_attribute_name(std::string_view(at, static_cast<size_t>(equals - at)));
+        pass_value(std::string_view(value, static_cast<size_t>(close - value)));
         note_run(static_cast<size_t>(close - value), base + static_cast<size_t>(close - data));
         at = close + 1;
     }
@@ -266,6 +272,8 @@ void ReadBackCheck::close_element() {
 // Names are told apart by a hash: two names of one hash are taken as one name, which makes the file
 // be read back, so that two names that only share a hash cost time and never a save.
 void ReadBackCheck::end_attribute_name(std::string_view name) {
+    m_bDeclarationValue = is_declaration_name(name);
+    if (m_bDeclarationValue && name.data() != m_sAttribute.data()) m_sAttribute.assign(name);
     std::uint32_t hash = 0x811c9dc5u ^ static_cast<std::uint32_t>(name.size());
     for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x01000193u;
     bool duplicate = false;
@@ -284,6 +292,18 @@ void ReadBackCheck::end_attribute_name(std::string_view name) {
     }
 }
 
+// The DOM writes a loaded declaration's value as it stands, and one added since the load escaped:
+// a "<" is never read, and an "&" may be a reference the DOM wrote or a bare one, which only
+// reading the file back tells.
+void ReadBackCheck::pass_value(std::string_view value) {
+    if (!m_bDeclarationValue || m_bDeclarationUnreadable) return;
+    const bool unreadable = value.find('<') != std::string_view::npos;
+    if (!unreadable && (!m_sRiskyDeclaration.empty() || value.find('&') == std::string_view::npos)) return;
+    m_bDeclarationUnreadable = unreadable;
+    m_sRiskyElement = m_sElement;
+    m_sRiskyDeclaration = m_sAttribute;
+}
+
 // A run starts after the byte being passed and ends before it.
 void ReadBackCheck::start_run() { m_nRunStart = m_nOffset + 1; }
 
@@ -296,14 +316,22 @@ void ReadBackCheck::note_run(size_t length, size_t end) {
 bool ReadBackCheck::unsure() const { return m_bUnsure || m_eState != State::Text || m_nDepth != 0; }
 
 ReadBackCheck::Verdict ReadBackCheck::verdict() const {
-    if (m_nDeepest > kDeepestReadableNesting) return unsure() ? Verdict::MayNotLoad : Verdict::WillNotLoad;
-    return unsure() || m_nLongestFarRun || !m_sDuplicateAttribute.empty() ? Verdict::MayNotLoad : Verdict::Loads;
+    if (m_nDeepest > kDeepestReadableNesting || m_bDeclarationUnreadable) {
+        return unsure() ? Verdict::MayNotLoad : Verdict::WillNotLoad;
+    }
+    return unsure() || m_nLongestFarRun || !m_sDuplicateAttribute.empty() || !m_sRiskyDeclaration.empty()
+               ? Verdict::MayNotLoad
+               : Verdict::Loads;
 }
 
 std::wstring ReadBackCheck::reason() const {
     if (unsure()) return L"the XML component could not read it";
     if (m_nDeepest > kDeepestReadableNesting) {
         return L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper";
+    }
+    if (!m_sRiskyDeclaration.empty()) {
+        return L"the namespace declaration \"" + wide(m_sRiskyDeclaration) + L"\" of the element \"" +
+               wide(m_sRiskyElement) + L"\" holds \"<\" or \"&\", which the XML component writes unescaped";
     }
     if (!m_sDuplicateAttribute.empty()) {
         return L"the element \"" + wide(m_sDuplicateElement) + L"\" would have two attributes \"" +

@@ -3,9 +3,11 @@
 // read it back. The parser reads no element nested deeper than 257 levels and no start tag with
 // two attributes of one name, and it reads at most 10,000,000 bytes ahead: a long run of text
 // without markup in it (an attribute value, a comment, a CDATA section) far into a large file can
-// reach that, while the text of an element cannot. Nesting too deep fails the save at once; a file
-// with an attribute named twice or a long run far into it is read back (which costs as much as a
-// load), and every other file is taken as it is.
+// reach that, while the text of an element cannot. The DOM also writes the value of a namespace
+// declaration that came with a loaded document as it stands, so a "<" or "&" in it is no longer
+// the namespace read back. Nesting too deep and a declaration with "<" fail the save at once; a
+// file with an attribute named twice, a declaration with "&" or a long run far into it is read
+// back (which costs as much as a load), and every other file is taken as it is.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,7 @@ private:
     void open_element();
     void close_element();
     void end_attribute_name(std::string_view name);
+    void pass_value(std::string_view value);
     void start_run();
     void end_run();
     void note_run(size_t length, size_t end);
@@ -63,6 +66,13 @@ private:
     std::unordered_set<std::uint32_t> m_aNameHashSet;  // the same hashes, once there are many
     std::string m_sDuplicateElement;
     std::string m_sDuplicateAttribute;
+
+    // Whether the value being passed is a namespace declaration's, and the first declaration
+    // whose written value may not read back as itself (with "<": surely not).
+    bool m_bDeclarationValue = false;
+    bool m_bDeclarationUnreadable = false;
+    std::string m_sRiskyElement;
+    std::string m_sRiskyDeclaration;
 
     // What is being matched after "<!": "--", "[CDATA[" or "DOCTYPE", and the last bytes of a
     // comment, CDATA section or processing instruction, to find its end.

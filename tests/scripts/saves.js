@@ -61,6 +61,22 @@ test("an attribute the document would hold twice is not saved", function () {
                             "uses without declaring them are dropped as it is written)", "Save");
 });
 
+test("a namespace declaration that the DOM would write unescaped is not saved", function () {
+    // Loaded declarations are written as they stand: "<" and "&" in a namespace name come out bare.
+    var cases = [
+        ["<Root xmlns='urn:a&lt;b'>v</Root>", "xmlns", "Root"],
+        ["<Root><g xmlns:p='urn:a&amp;b' p:x='1'/></Root>", "xmlns:p", "g"]
+    ];
+    for (var i = 0; i < cases.length; i++) {
+        checkNotSaved(loadedRegistry(cases[i][0]), "the namespace declaration \"" + cases[i][1] + "\" of the element \"" +
+                      cases[i][2] + "\" holds \"<\" or \"&\", which the XML component writes unescaped", cases[i][0]);
+    }
+    var added = newRegistry();
+    added.Root.AddProperty("xmlns", "urn:a<b&c");
+    checkEqual("urn:a<b&c", reloaded(added).Root.getNamedProp("xmlns", "none"),
+               "a declaration added by name is written escaped and reads back");
+});
+
 test("a long value far into a large file is not saved where the file would not load", function () {
     var groups = [];
     for (var i = 0; i < 400000; i++) groups.push("<group name='an ordinary setting value'/>");

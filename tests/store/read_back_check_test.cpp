@@ -72,6 +72,15 @@ TEST(ReadBackCheck, JudgesTheTextAloneHoweverItIsCut) {
          "<?xml version=\"1.0\"?>\n<!-- <a a='1' a='2'> -- > --><Root><![CDATA[<x a=\"1\" a=\"1\"> ]] ]]><?pi a=\"1\" "
          "a=\"1\"?><g/></Root>",
          Verdict::Loads, L""},
+        {"a default namespace declaration with \"<\"", "<Root xmlns=\"urn:<\"><g a=\"1\"/></Root>",
+         Verdict::WillNotLoad,
+         L"the namespace declaration \"xmlns\" of the element \"Root\" holds \"<\" or \"&\", which the XML "
+         L"component writes unescaped"},
+        {"a prefix declaration with \"&\"", "<Root a=\"&amp;\"><g xmlns:p='a&amp;b' p:x=\"1\"/></Root>",
+         Verdict::MayNotLoad,
+         L"the namespace declaration \"xmlns:p\" of the element \"g\" holds \"<\" or \"&\", which the XML "
+         L"component writes unescaped"},
+        {"references in other attributes", "<Root xmlns=\"urn:x\" xmlnsx=\"&lt;\" a=\"&amp;\"/>", Verdict::Loads, L""},
         {"a document type declaration", "<!DOCTYPE Root [<!ENTITY e \"x>\">]><Root/>", Verdict::MayNotLoad,
          L"the XML component could not read it"},
         {"a byte order mark", std::string("\xFF\xFE<\0R\0/\0>\0", 10), Verdict::MayNotLoad,
