@@ -39,10 +39,10 @@ protected:
     }
 
     // A member whose result goes to an out parameter: the slot is cleared first, so that a
-    // failing call never leaves garbage in it.
+    // failing call never leaves garbage in it. With no slot at all the member does not run.
     template <typename T, typename Body>
     HRESULT out(T* result, Body&& body) noexcept {
-        if (!result) return E_POINTER;
+        if (!result) return call([] { raise_null_result(); });
         *result = T{};
         return call([&] { *result = to_abi(body()); });
     }

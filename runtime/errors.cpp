@@ -62,6 +62,8 @@ HRESULT Error::publish(REFIID iid) const noexcept {
 
 [[noreturn]] void raise(ErrorNumber number) { throw Error::numbered(number); }
 
+void raise_null_result() { throw Error::described(E_POINTER, L"The pointer for the result refers to nothing"); }
+
 HRESULT to_hresult(REFIID iid) noexcept {
     try {
         throw;

@@ -55,6 +55,9 @@ private:
 
 [[noreturn]] void raise(ErrorNumber number);
 
+// An out parameter for a member's result that points nowhere: E_POINTER, with a text.
+[[noreturn]] void raise_null_result();
+
 // Turns a failed status of a platform call into an Error.
 inline void check(HRESULT hr) {
     if (FAILED(hr)) throw Error::from_failure(hr);

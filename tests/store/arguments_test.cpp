@@ -2,6 +2,7 @@
 // all, indexes that refer to nothing, and a text too long for the DOM's parser.
 #include "collections/properties.h"
 #include "collections/property_groups.h"
+#include "store/property.h"
 #include "store/property_group.h"
 #include "store/registry.h"
 #include "tests/support/outcome.h"
@@ -75,6 +76,57 @@ TEST(Arguments, ANullReferenceIsRefusedByEveryEarlyBoundMember) {
     expect_outcome(through_interface([&] { return slots->LoadXML(nullptr, &loaded); }), kNullReference);
     expect_outcome(through_interface([&] { return slots->Save(nullptr); }), kNullReference);
     // The document is as it was.
+    EXPECT_EQ(root->Properties()->Count(), 1);
+    EXPECT_EQ(root->PropertyGroups()->Count(), 1);
+}
+
+// An early-bound call whose pointer for the result is null gets E_POINTER with a text, and the
+// member does not run: nothing is added, loaded or created.
+TEST(Arguments, ANullResultPointerIsRefusedWithATextByEveryEarlyBoundMember) {
+    const Outcome null_result = Outcome::of(E_POINTER, L"The pointer for the result refers to nothing");
+    com_ptr<COrvane> registry = make<COrvane>();
+    ASSERT_TRUE(registry->LoadXML(Bstr(L"<r a='1'><g/>v</r>").get()));
+    _COrvane* slots = registry.get();
+    com_ptr<CPropertyGroup> root = registry->Root();
+    _CPropertyGroup* group = root.get();
+    com_ptr<CProperties> property_list = root->Properties();
+    com_ptr<CPropertyGroups> group_list = root->PropertyGroups();
+    _CProperties* properties = property_list.get();
+    _CPropertyGroups* groups = group_list.get();
+    com_ptr<CProperty> found = root->Properties()->Item(Variant::of_string(L"a").get());
+    _CProperty* property = found.get();
+    Bstr name(L"n"), xml(L"<other/>");
+    BSTR xml_text = xml.get();
+    const Variant first = Variant::of_string(L"a");
+    const struct {
+        const char* what;
+        std::function<HRESULT()> call;
+    } members[] = {
+        {"Root", [&] { return slots->get_Root(nullptr); }},
+        {"Load", [&] { return slots->Load(&xml_text, nullptr); }},
+        {"LoadXML", [&] { return slots->LoadXML(&xml_text, nullptr); }},
+        {"Property.Name", [&] { return property->get_Name(nullptr); }},
+        {"Property.Value", [&] { return property->get_Value(nullptr); }},
+        {"Properties.Count", [&] { return properties->get_Count(nullptr); }},
+        {"Properties.Item", [&] { return properties->get_Item(first.get(), nullptr); }},
+        {"Properties.NewEnum", [&] { return properties->get_NewEnum(nullptr); }},
+        {"PropertyGroups.Count", [&] { return groups->get_Count(nullptr); }},
+        {"PropertyGroups.Item", [&] { return groups->get_Item(first.get(), nullptr); }},
+        {"PropertyGroups.NewEnum", [&] { return groups->get_NewEnum(nullptr); }},
+        {"Name", [&] { return group->get_Name(nullptr); }},
+        {"Value", [&] { return group->get_Value(nullptr); }},
+        {"AddProperty", [&] { return group->AddProperty(name.get(), nullptr, nullptr); }},
+        {"AddPropertyGroup", [&] { return group->AddPropertyGroup(name.get(), nullptr, nullptr); }},
+        {"Properties", [&] { return group->get_Properties(nullptr); }},
+        {"PropertyGroups", [&] { return group->get_PropertyGroups(nullptr); }},
+        {"SubPropGroup", [&] { return group->get_SubPropGroup(name.get(), VARIANT_TRUE, nullptr); }},
+        {"getNamedProp", [&] { return group->getNamedProp(name.get(), nullptr, nullptr); }},
+    };
+    for (const auto& member : members) {
+        SCOPED_TRACE(member.what);
+        expect_outcome(through_interface(member.call), null_result);
+    }
+    EXPECT_EQ(registry->Root()->Name(), L"r");
     EXPECT_EQ(root->Properties()->Count(), 1);
     EXPECT_EQ(root->PropertyGroups()->Count(), 1);
 }
