@@ -63,7 +63,8 @@ public:
                 value = 0;
                 --positional;
             }
-            if (value == unknown_source) return DISP_E_BADPARAMCOUNT;
+            // A property put that brings no value misses its one argument, as type-library dispatch says.
+            if (value == unknown_source) return DISP_E_PARAMNOTFOUND;
         }
         if (positional > formal) return DISP_E_BADPARAMCOUNT;
         // A named argument is a parameter's position: one that no parameter has, or that another
@@ -153,7 +154,9 @@ private:
             const VARIANT* stand_in = nullptr;
             if (parameter.default_value.type() != VT_EMPTY) stand_in = &parameter.default_value.get();
             else if (parameter.optional && parameter.type == VT_BSTR) stand_in = &empty_string();
-            else if (!parameter.optional) return DISP_E_PARAMNOTFOUND;
+            // A required argument left out (at the end, by name, or marked missing) is a wrong number
+            // of arguments, the answer scripts know for it.
+            else if (!parameter.optional) return DISP_E_BADPARAMCOUNT;
             if (!stand_in) {
                 // An optional argument that the member itself sees as missing.
                 if (parameter.type != VT_VARIANT || parameter.by_reference) return DISP_E_PARAMNOTFOUND;
@@ -269,7 +272,8 @@ HRESULT call_member(const Member& member, IUnknown* instance, const DISPPARAMS& 
 
 HRESULT invoke_default_member(const VARIANT& object, DISPPARAMS* params, VARIANT* result,
                               EXCEPINFO* exception, UINT* arg_error) {
-    if (V_VT(&object) != VT_DISPATCH || !V_DISPATCH(&object)) return DISP_E_BADPARAMCOUNT;
+    // Arguments given to a property that takes none index its value, which only an object can have.
+    if (V_VT(&object) != VT_DISPATCH || !V_DISPATCH(&object)) return DISP_E_NOTACOLLECTION;
     return V_DISPATCH(&object)->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT,
                                        DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, result,
                                        exception, arg_error);

@@ -411,6 +411,74 @@ TEST_F(LateBound, ExtraPositionalArgumentsAreABadParameterCount) {
     EXPECT_EQ(invoke(groups, L"Count", kGet).result.get().lVal, 1);
 }
 
+// The same call answered by the platform's type-library dispatch over the object's own type
+// information: what scripts are used to getting from an automation object.
+HRESULT type_library_answer(IDispatch* object, DISPID id, WORD flags, DISPPARAMS& params) {
+    com_ptr<ITypeInfo> info;
+    if (FAILED(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.put()))) return E_UNEXPECTED;
+    Variant result;
+    EXCEPINFO exception = {};
+    UINT arg_error = 0;
+    HRESULT hr = info->Invoke(object, id, flags, &params, result.put(), &exception, &arg_error);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    return hr;
+}
+
+// A call that leaves a required argument out, a property put with no value and arguments given to
+// a property that takes none and answers no object get the numbers that type-library dispatch
+// gives them (VBScript 450, 448 and 451), and change nothing.
+TEST_F(LateBound, ArgumentsLeftOutOrTooManyAnswerAsTypeLibraryDispatchDoes) {
+    Load(L"<r a='1'><g/></r>");
+    IDispatch* root = Root();
+    IDispatch* properties = PropertiesOf(root);
+    IDispatch* groups = GroupsOf(root);
+    IDispatch* property = Keep(invoke(properties, L"Item", kGet, {long_variant(0)}));
+    const Variant put_value = string_variant(L"v");
+    const struct {
+        const char* what;
+        IDispatch* object;
+        const wchar_t* member;
+        WORD flags;
+        std::vector<Variant> args;
+        HRESULT status;
+    } cases[] = {
+        {"AddProperty()", root, L"AddProperty", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"AddPropertyGroup()", root, L"AddPropertyGroup", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"RemoveProperty()", root, L"RemoveProperty", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"RemovePropertyGroup()", root, L"RemovePropertyGroup", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"AddPropertyGroupObj()", root, L"AddPropertyGroupObj", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"getNamedProp()", root, L"getNamedProp", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"SubPropGroup() read", root, L"SubPropGroup", kGet, {}, DISP_E_BADPARAMCOUNT},
+        {"SubPropGroup() called", root, L"SubPropGroup", kMethod | kGet, {}, DISP_E_BADPARAMCOUNT},
+        {"Properties.Item()", properties, L"Item", kMethod | kGet, {}, DISP_E_BADPARAMCOUNT},
+        {"PropertyGroups.Item()", groups, L"Item", kGet, {}, DISP_E_BADPARAMCOUNT},
+        {"LoadXML()", registry(), L"LoadXML", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"Load()", registry(), L"Load", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"Save()", registry(), L"Save", kMethod, {}, DISP_E_BADPARAMCOUNT},
+        {"a group's Value put with no value", root, L"Value", DISPATCH_PROPERTYPUT, {}, DISP_E_PARAMNOTFOUND},
+        {"a property's Value put with no value", property, L"Value", DISPATCH_PROPERTYPUT, {}, DISP_E_PARAMNOTFOUND},
+        {"Name(1)", root, L"Name", kMethod | kGet, {long_variant(1)}, DISP_E_NOTACOLLECTION},
+        {"Value(1)", root, L"Value", kGet, {long_variant(1)}, DISP_E_NOTACOLLECTION},
+        {"a property's Name(1)", property, L"Name", kMethod | kGet, {long_variant(1)}, DISP_E_NOTACOLLECTION},
+        {"Count(1)", groups, L"Count", kMethod | kGet, {long_variant(1)}, DISP_E_NOTACOLLECTION},
+    };
+    for (const auto& c : cases) {
+        std::vector<VARIANTARG> reversed = client::last_first(c.args);
+        DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        const DISPID id = client::dispid_of(c.object, c.member);
+        EXPECT_EQ(type_library_answer(c.object, id, c.flags, params), c.status) << c.what;
+        Outcome outcome = client::invoke_with(c.object, id, c.flags, &params);
+        EXPECT_EQ(outcome.status, c.status) << c.what;
+        EXPECT_EQ(outcome.result.type(), VT_EMPTY) << c.what;
+    }
+    EXPECT_EQ(text_of(Root(), L"Name"), L"r");
+    EXPECT_EQ(invoke(properties, L"Count", kGet).result.get().lVal, 1);
+    EXPECT_EQ(invoke(groups, L"Count", kGet).result.get().lVal, 1);
+    EXPECT_EQ(text_of(property, L"Value"), L"1");
+}
+
 // Parameter blocks and name arrays that point nowhere get a status, never a crash.
 TEST_F(LateBound, MalformedCallsAreRefused) {
     IDispatch* root = Root();
@@ -552,7 +620,8 @@ TEST_F(LateBound, NamedArgumentsReachTheirParameters) {
 }
 
 // Named arguments that match no parameter, or one that another argument already fills, are not
-// found, and the call names the argument at fault; a missing required one is not found either.
+// found, and the call names the argument at fault; a required one left out or marked missing is a
+// wrong number of arguments.
 TEST_F(LateBound, NamedArgumentsThatMatchNoParameterAreRefused) {
     Load(L"<r/>");
     IDispatch* root = Root();
@@ -572,7 +641,8 @@ TEST_F(LateBound, NamedArgumentsThatMatchNoParameterAreRefused) {
         {"one position twice", {}, {{0, string_variant(L"x")}, {0, string_variant(L"y")}}, DISP_E_PARAMNOTFOUND, 1},
         {"a position a positional argument fills", {string_variant(L"x")}, {{0, string_variant(L"y")}},
          DISP_E_PARAMNOTFOUND, 0},
-        {"the required one left out", {}, {{1, string_variant(L"v")}}, DISP_E_PARAMNOTFOUND, ~0u},
+        {"the required one left out", {}, {{1, string_variant(L"v")}}, DISP_E_BADPARAMCOUNT, ~0u},
+        {"the required one marked missing", {missing_argument()}, {{1, string_variant(L"v")}}, DISP_E_BADPARAMCOUNT, 1},
     };
     for (const auto& c : cases) {
         Outcome outcome = client::invoke_named(root, add_property, kMethod, c.positional, c.named);

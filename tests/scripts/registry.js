@@ -162,6 +162,28 @@ test("extra arguments", function () {
     checkEqual(1, registry.Root.Properties.Count, "nothing added");
 });
 
+// A call that leaves a required argument out is a wrong number of arguments; arguments given to a
+// property that takes none and answers no object: not a collection. Nothing changes.
+test("missing arguments", function () {
+    var registry = newRegistry();
+    registry.LoadXML("<missing a='1'><g/></missing>");
+    var root = registry.Root;
+    var BAD_PARAMETER_COUNT = failure(0x8002000E | 0), NOT_A_COLLECTION = failure(0x80020011 | 0);
+    var cases = [
+        ["AddProperty()", BAD_PARAMETER_COUNT, function () { root.AddProperty(); }],
+        ["SubPropGroup()", BAD_PARAMETER_COUNT, function () { return root.SubPropGroup(); }],
+        ["Properties.Item()", BAD_PARAMETER_COUNT, function () { return root.Properties.Item(); }],
+        ["PropertyGroups.Item()", BAD_PARAMETER_COUNT, function () { return root.PropertyGroups.Item(); }],
+        ["LoadXML()", BAD_PARAMETER_COUNT, function () { return registry.LoadXML(); }],
+        ["getNamedProp()", BAD_PARAMETER_COUNT, function () { return root.getNamedProp(); }],
+        ["Name(1)", NOT_A_COLLECTION, function () { return root.Name(1); }]
+    ];
+    for (var i = 0; i < cases.length; ++i) checkFailure(cases[i][1], cases[i][2], cases[i][0]);
+    checkEqual("missing", registry.Root.Name, "nothing loaded");
+    checkEqual(1, root.Properties.Count, "nothing added");
+    checkEqual(1, root.PropertyGroups.Count, "no group made");
+});
+
 test("a LoadXML just under the longest text the 32-bit build reads loads", function () {
     // 64 Mi characters: elements of 100 characters each, padded with spaces.
     var length = 64 * 1024 * 1024, element = "<v>" + new Array(101).join("x") + "</v>";

@@ -214,6 +214,35 @@ Sub ExtraArgumentsAreRefused()
     CheckEqual 1, registry.Root.Properties.Count, "nothing added"
 End Sub
 
+' A call that leaves a required argument out is a wrong number of arguments (450); arguments given
+' to a property that takes none and answers no object: not a collection (451). Nothing changes.
+Sub MissingArgumentsAreRefused()
+    Dim registry, root, found
+    Set registry = LoadedRegistry("<missing a='1'><g/></missing>")
+    Set root = registry.Root
+    On Error Resume Next
+    root.AddProperty
+    CheckError 450, "", "AddProperty()"
+    root.AddProperty , "v"
+    CheckError 450, "", "AddProperty with its name left empty"
+    Set found = root.SubPropGroup()
+    CheckError 450, "", "SubPropGroup()"
+    Set found = root.Properties.Item()
+    CheckError 450, "", "Properties.Item()"
+    Set found = root.PropertyGroups.Item()
+    CheckError 450, "", "PropertyGroups.Item()"
+    registry.LoadXML
+    CheckError 450, "", "LoadXML()"
+    found = root.getNamedProp()
+    CheckError 450, "", "getNamedProp()"
+    found = root.Name(1)
+    CheckError 451, "", "Name(1)"
+    On Error GoTo 0
+    CheckEqual "missing", registry.Root.Name, "nothing loaded"
+    CheckEqual 1, root.Properties.Count, "nothing added"
+    CheckEqual 1, root.PropertyGroups.Count, "no group made"
+End Sub
+
 Start "fresh registry": FreshRegistry: Done
 Start "Root twice": RootTwiceGivesTwoViewsOfOneElement: Done
 Start "failed LoadXML": FailedLoadXmlLeavesAFreshDocument: Done
@@ -226,4 +255,5 @@ Start "Save and Load": SaveThenLoadGivesTheSameGroups: Done
 Start "value of a group with sub-groups": ValueOfAGroupWithSubGroups: Done
 Start "variables passed by reference": VariablesPassedByReference: Done
 Start "extra arguments": ExtraArgumentsAreRefused: Done
+Start "missing arguments": MissingArgumentsAreRefused: Done
 Finish
