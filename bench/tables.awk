@@ -18,6 +18,23 @@ function remember(list, key) {
     if (!((list, key) in seen)) { seen[list, key] = 1; items[list, ++counts[list]] = key }
 }
 
+# One row per operation, one column per client: the ratio, or both times.
+function client_table(title, cells,    c, i, op) {
+    print title "\n"
+    printf "| operation |"; for (c = 1; c <= n; c++) printf " %s |", clients[c]; print ""
+    printf "|---|"; for (c = 1; c <= n; c++) printf "---|"; print ""
+    for (i = 1; i <= counts["op"]; i++) {
+        op = items["op", i]
+        printf "| %s |", op
+        for (c = 1; c <= n; c++) {
+            if (!have[clients[c], op]) printf "  |"
+            else if (cells == "ratio") printf " %s |", ratio(ours[clients[c], op], raw[clients[c], op])
+            else printf " %s |", us(ours[clients[c], op]) " / " us(raw[clients[c], op])
+        }
+        print ""
+    }
+}
+
 $1 == "result" {
     remember("op", $3)
     ours[$2, $3] = $4; raw[$2, $3] = $5; have[$2, $3] = 1
@@ -34,25 +51,8 @@ $1 == "unload" { remember("unload", $2); unload[$2] = unload[$2] sprintf(" %s %s
 
 END {
     n = split("C++ early|C++ late|VBScript|JScript", clients, "|")
-    ops = counts["op"]
-    print "OrvaneLib time / raw DOM time (medians):\n"
-    printf "| operation |"; for (c = 1; c <= n; c++) printf " %s |", clients[c]; print ""
-    printf "|---|"; for (c = 1; c <= n; c++) printf "---|"; print ""
-    for (i = 1; i <= ops; i++) {
-        op = items["op", i]
-        printf "| %s |", op
-        for (c = 1; c <= n; c++) printf " %s |", have[clients[c], op] ? ratio(ours[clients[c], op], raw[clients[c], op]) : ""
-        print ""
-    }
-    print "\nMicroseconds per operation, OrvaneLib / raw DOM (medians):\n"
-    printf "| operation |"; for (c = 1; c <= n; c++) printf " %s |", clients[c]; print ""
-    printf "|---|"; for (c = 1; c <= n; c++) printf "---|"; print ""
-    for (i = 1; i <= ops; i++) {
-        op = items["op", i]
-        printf "| %s |", op
-        for (c = 1; c <= n; c++) printf " %s |", have[clients[c], op] ? us(ours[clients[c], op]) " / " us(raw[clients[c], op]) : ""
-        print ""
-    }
+    client_table("OrvaneLib time / raw DOM time (medians):", "ratio")
+    client_table("\nMicroseconds per operation, OrvaneLib / raw DOM (medians):", "times")
     sizes = counts["n"]
     for (k = 1; k <= counts["kind"]; k++) {
         kind = items["kind", k]
