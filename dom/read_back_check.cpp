@@ -293,11 +293,12 @@ void ReadBackCheck::end_attribute_name(std::string_view name) {
 }
 
 // The DOM writes a loaded declaration's value as it stands, and one added since the load escaped:
-// a "<" is never read, and an "&" may be a reference the DOM wrote or a bare one, which only
-// reading the file back tells.
+// a "<" is never read, a tab or line break is read as a space (a reader normalises attribute
+// values), and an "&" may be a reference the DOM wrote or a bare one, which only reading the file
+// back tells.
 void ReadBackCheck::pass_value(std::string_view value) {
     if (!m_bDeclarationValue || m_bDeclarationUnreadable) return;
-    const bool unreadable = value.find('<') != std::string_view::npos;
+    const bool unreadable = value.find_first_of("<\t\n\r") != std::string_view::npos;
     if (!unreadable && (!m_sRiskyDeclaration.empty() || value.find('&') == std::string_view::npos)) return;
     m_bDeclarationUnreadable = unreadable;
     m_sRiskyElement = m_sElement;
@@ -331,7 +332,7 @@ std::wstring ReadBackCheck::reason() const {
     }
     if (!m_sRiskyDeclaration.empty()) {
         return L"the namespace declaration \"" + wide(m_sRiskyDeclaration) + L"\" of the element \"" +
-               wide(m_sRiskyElement) + L"\" holds \"<\" or \"&\", which the XML component writes unescaped";
+               wide(m_sRiskyElement) + L"\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped";
     }
     if (!m_sDuplicateAttribute.empty()) {
         return L"the element \"" + wide(m_sDuplicateElement) + L"\" would have two attributes \"" +

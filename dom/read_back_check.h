@@ -4,8 +4,9 @@
 // two attributes of one name, and it reads at most 10,000,000 bytes ahead: a long run of text
 // without markup in it (an attribute value, a comment, a CDATA section) far into a large file can
 // reach that, while the text of an element cannot. The DOM also writes the value of a namespace
-// declaration that came with a loaded document as it stands, so a "<" or "&" in it is no longer
-// the namespace read back. Nesting too deep and a declaration with "<" fail the save at once; a
+// declaration that came with a loaded document as it stands, so a "<", "&", tab or line break in
+// it is no longer the namespace read back. Nesting too deep and a declaration with "<", a tab or a
+// line break fail the save at once; a
 // file with an attribute named twice, a declaration with "&" or a long run far into it is read
 // back (which costs as much as a load), and every other file is taken as it is.
 

@@ -65,11 +65,15 @@ test("a namespace declaration that the DOM would write unescaped is not saved", 
     // Loaded declarations are written as they stand: "<" and "&" in a namespace name come out bare.
     var cases = [
         ["<Root xmlns='urn:a&lt;b'>v</Root>", "xmlns", "Root"],
-        ["<Root><g xmlns:p='urn:a&amp;b' p:x='1'/></Root>", "xmlns:p", "g"]
+        ["<Root><g xmlns:p='urn:a&amp;b' p:x='1'/></Root>", "xmlns:p", "g"],
+        // A reader takes a tab or a line break in an attribute value as a space.
+        ["<Root xmlns:p='urn:a&#9;b' p:x='1'/>", "xmlns:p", "Root"],
+        ["<Root xmlns='urn:a&#10;b'>v</Root>", "xmlns", "Root"]
     ];
     for (var i = 0; i < cases.length; i++) {
         checkNotSaved(loadedRegistry(cases[i][0]), "the namespace declaration \"" + cases[i][1] + "\" of the element \"" +
-                      cases[i][2] + "\" holds \"<\" or \"&\", which the XML component writes unescaped", cases[i][0]);
+                      cases[i][2] + "\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped",
+                      cases[i][0]);
     }
     var added = newRegistry();
     added.Root.AddProperty("xmlns", "urn:a<b&c");

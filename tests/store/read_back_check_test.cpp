@@ -74,12 +74,20 @@ TEST(ReadBackCheck, JudgesTheTextAloneHoweverItIsCut) {
          Verdict::Loads, L""},
         {"a default namespace declaration with \"<\"", "<Root xmlns=\"urn:<\"><g a=\"1\"/></Root>",
          Verdict::WillNotLoad,
-         L"the namespace declaration \"xmlns\" of the element \"Root\" holds \"<\" or \"&\", which the XML "
-         L"component writes unescaped"},
+         L"the namespace declaration \"xmlns\" of the element \"Root\" holds \"<\", \"&\", a tab or a line "
+         L"break, which the XML component writes unescaped"},
         {"a prefix declaration with \"&\"", "<Root a=\"&amp;\"><g xmlns:p='a&amp;b' p:x=\"1\"/></Root>",
          Verdict::MayNotLoad,
-         L"the namespace declaration \"xmlns:p\" of the element \"g\" holds \"<\" or \"&\", which the XML "
-         L"component writes unescaped"},
+         L"the namespace declaration \"xmlns:p\" of the element \"g\" holds \"<\", \"&\", a tab or a line "
+         L"break, which the XML component writes unescaped"},
+        {"a prefix declaration with a tab", "<Root xmlns:p=\"a\tb\" p:x=\"1\"/>", Verdict::WillNotLoad,
+         L"the namespace declaration \"xmlns:p\" of the element \"Root\" holds \"<\", \"&\", a tab or a line "
+         L"break, which the XML component writes unescaped"},
+        {"a default namespace declaration with a line break", "<Root><g xmlns=\"urn:\r\nx\"/></Root>",
+         Verdict::WillNotLoad,
+         L"the namespace declaration \"xmlns\" of the element \"g\" holds \"<\", \"&\", a tab or a line break, "
+         L"which the XML component writes unescaped"},
+        {"tabs and line breaks elsewhere", "<Root\txmlns=\"urn:x\"\na=\"&#9;\">\t\r\n</Root>", Verdict::Loads, L""},
         {"references in other attributes", "<Root xmlns=\"urn:x\" xmlnsx=\"&lt;\" a=\"&amp;\"/>", Verdict::Loads, L""},
         {"a document type declaration", "<!DOCTYPE Root [<!ENTITY e \"x>\">]><Root/>", Verdict::MayNotLoad,
          L"the XML component could not read it"},
