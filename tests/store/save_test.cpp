@@ -62,9 +62,8 @@ std::vector<std::wstring> files_in(const std::wstring& folder) {
 // A new, empty folder of its own for each test, removed with whatever it holds.
 class Folder {
 public:
-    explicit Folder(std::wstring path = {}) : m_sPath(path.empty() ? fresh_path() : std::move(path)) {
-        CreateDirectoryW(m_sPath.c_str(), nullptr);
-    }
+    Folder() : m_sPath(new_empty_folder()) {}
+    explicit Folder(std::wstring path) : m_sPath(std::move(path)) { CreateDirectoryW(m_sPath.c_str(), nullptr); }
     ~Folder() {
         for (const std::wstring& name : files_in(m_sPath)) {
             SetFileAttributesW(file(name).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -76,12 +75,17 @@ public:
     const std::wstring& path() const { return m_sPath; }
 
 private:
-    static std::wstring fresh_path() {
+    // A folder that this object makes, so that it holds nothing at first: a test process that was
+    // killed leaves its folder behind, and Wine soon gives a later process the same number.
+    static std::wstring new_empty_folder() {
         static int counter = 0;
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        return std::wstring(temp) + L"orvane-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-               std::to_wstring(++counter);
+        for (;;) {
+            std::wstring path = std::wstring(temp) + L"orvane-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(++counter);
+            if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return path;
+        }
     }
     std::wstring m_sPath;
 };
