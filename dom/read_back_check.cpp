@@ -332,7 +332,8 @@ std::wstring ReadBackCheck::reason() const {
     }
     if (!m_sRiskyDeclaration.empty()) {
         return L"the namespace declaration \"" + wide(m_sRiskyDeclaration) + L"\" of the element \"" +
-               wide(m_sRiskyElement) + L"\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped";
+               wide(m_sRiskyElement) +
+               L"\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped";
     }
     if (!m_sDuplicateAttribute.empty()) {
         return L"the element \"" + wide(m_sDuplicateElement) + L"\" would have two attributes \"" +

@@ -6,9 +6,9 @@
 // reach that, while the text of an element cannot. The DOM also writes the value of a namespace
 // declaration that came with a loaded document as it stands, so a "<", "&", tab or line break in
 // it is no longer the namespace read back. Nesting too deep and a declaration with "<", a tab or a
-// line break fail the save at once; a
-// file with an attribute named twice, a declaration with "&" or a long run far into it is read
-// back (which costs as much as a load), and every other file is taken as it is.
+// line break fail the save at once; a file with an attribute named twice, a declaration with "&"
+// or a long run far into it is read back (which costs as much as a load), and every other file is
+// taken as it is.
 
 #include <cstddef>
 #include <cstdint>

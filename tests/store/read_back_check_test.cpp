@@ -46,6 +46,11 @@ std::string many_attributes(bool repeated) {
 
 const std::wstring kDuplicate = L"the element \"Root\" would have two attributes \"a\" (the prefixes that the document "
                                 L"uses without declaring them are dropped as it is written)";
+// The reason given for the namespace declaration `name` of the element `element`.
+std::wstring unescaped_declaration(const wchar_t* name, const wchar_t* element) {
+    return std::wstring(L"the namespace declaration \"") + name + L"\" of the element \"" + element +
+           L"\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped";
+}
 const std::wstring kDeep =
     L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper";
 
@@ -73,20 +78,13 @@ TEST(ReadBackCheck, JudgesTheTextAloneHoweverItIsCut) {
          "a=\"1\"?><g/></Root>",
          Verdict::Loads, L""},
         {"a default namespace declaration with \"<\"", "<Root xmlns=\"urn:<\"><g a=\"1\"/></Root>",
-         Verdict::WillNotLoad,
-         L"the namespace declaration \"xmlns\" of the element \"Root\" holds \"<\", \"&\", a tab or a line "
-         L"break, which the XML component writes unescaped"},
+         Verdict::WillNotLoad, unescaped_declaration(L"xmlns", L"Root")},
         {"a prefix declaration with \"&\"", "<Root a=\"&amp;\"><g xmlns:p='a&amp;b' p:x=\"1\"/></Root>",
-         Verdict::MayNotLoad,
-         L"the namespace declaration \"xmlns:p\" of the element \"g\" holds \"<\", \"&\", a tab or a line "
-         L"break, which the XML component writes unescaped"},
+         Verdict::MayNotLoad, unescaped_declaration(L"xmlns:p", L"g")},
         {"a prefix declaration with a tab", "<Root xmlns:p=\"a\tb\" p:x=\"1\"/>", Verdict::WillNotLoad,
-         L"the namespace declaration \"xmlns:p\" of the element \"Root\" holds \"<\", \"&\", a tab or a line "
-         L"break, which the XML component writes unescaped"},
+         unescaped_declaration(L"xmlns:p", L"Root")},
         {"a default namespace declaration with a line break", "<Root><g xmlns=\"urn:\r\nx\"/></Root>",
-         Verdict::WillNotLoad,
-         L"the namespace declaration \"xmlns\" of the element \"g\" holds \"<\", \"&\", a tab or a line break, "
-         L"which the XML component writes unescaped"},
+         Verdict::WillNotLoad, unescaped_declaration(L"xmlns", L"g")},
         {"tabs and line breaks elsewhere", "<Root\txmlns=\"urn:x\"\na=\"&#9;\">\t\r\n</Root>", Verdict::Loads, L""},
         {"references in other attributes", "<Root xmlns=\"urn:x\" xmlnsx=\"&lt;\" a=\"&amp;\"/>", Verdict::Loads, L""},
         {"a document type declaration", "<!DOCTYPE Root [<!ENTITY e \"x>\">]><Root/>", Verdict::MayNotLoad,
