@@ -8,7 +8,7 @@
 // which the DOM counts but does not hand out, is answered by a stand-in (attribute_at,
 // dom/namespaces.h); every change of which nodes an element holds is counted (dom/edits.h); and a
 // removed attribute is freed at once while the library holds none (dom/held.h). Saving to a file
-// is dom/save.h.
+// is file/save.h.
 
 #include "dom/edits.h"
 #include "dom/held.h"

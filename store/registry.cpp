@@ -1,6 +1,6 @@
 #include "store/registry.h"
 
-#include "dom/save.h"
+#include "file/save.h"
 #include "store/property_group.h"
 
 namespace orvane {
@@ -25,6 +25,6 @@ bool COrvane::replace_document_unless(bool loaded) {
     return loaded;
 }
 
-void COrvane::Save(BSTR strDec) { dom::save(m_oDoc, strDec); }
+void COrvane::Save(BSTR strDec) { file::save(m_oDoc, strDec); }
 
 }  // namespace orvane

@@ -1,4 +1,4 @@
-#include "dom/atomic_file.h"
+#include "file/atomic_file.h"
 
 #include "runtime/errors.h"
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 namespace {
 
@@ -320,4 +320,4 @@ void AtomicFile::fail(HRESULT hr, std::wstring_view reason) const {
 
 void AtomicFile::fail_with_system_error(DWORD error) const { fail(HRESULT_FROM_WIN32(error), system_message(error)); }
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -1,14 +1,14 @@
 // The check that decides from the bytes a save writes whether the file loads back: the same
 // verdict and reason however the DOM cuts its output into writes, and no verdict taken from what
 // only looks like markup (attribute values, comments, CDATA sections, processing instructions).
-#include "dom/read_back_check.h"
+#include "file/read_back_check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace orvane::dom {
+namespace orvane::file {
 namespace {
 
 using Verdict = ReadBackCheck::Verdict;
@@ -126,4 +126,4 @@ TEST(ReadBackCheck, LongValuesFarIntoTheFileAreReadBack) {
 }
 
 }  // namespace
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -10,7 +10,7 @@
 // written to it. Until the rename it is marked for deletion, so that the system removes it when
 // its handle closes, also when the process is killed midway.
 
-#include "dom/file_security.h"
+#include "file/file_security.h"
 
 #include <windows.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 class AtomicFile {
 public:
@@ -84,4 +84,4 @@ private:
     bool m_bCommitted = false;
 };
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -3,8 +3,8 @@
 // AtomicFile. The DOM sees only that a write failed; the stream keeps the error that said why, for
 // the caller to raise. A finished file is read back through a stream of its own, from its start.
 
-#include "dom/atomic_file.h"
-#include "dom/save_output.h"
+#include "file/atomic_file.h"
+#include "file/save_output.h"
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
 #include "runtime/single_interface.h"
@@ -13,7 +13,7 @@
 
 #include <exception>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 class FileStream final : public single_interface<IStream, ISequentialStream> {
 public:
@@ -51,4 +51,4 @@ private:
     std::exception_ptr m_eFailure;
 };
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -11,12 +11,12 @@
 //   beyond ASCII is written with the declaration naming UTF-8 instead (the library has no
 //   converter for every encoding a document may name); any other text is written as it came.
 
-#include "dom/atomic_file.h"
+#include "file/atomic_file.h"
 
 #include <cstddef>
 #include <string>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 class DeclaredEncoding {
 public:
@@ -41,4 +41,4 @@ private:
     size_t m_nEncodingAt = 0;
 };
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -1,9 +1,9 @@
-#include "dom/declared_encoding.h"
+#include "file/declared_encoding.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 namespace {
 
@@ -159,4 +159,4 @@ void DeclaredEncoding::finish() {
     m_oFile.write(held.data(), held.size());
 }
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -1,6 +1,6 @@
-#include "dom/file_stream.h"
+#include "file/file_stream.h"
 
-namespace orvane::dom {
+namespace orvane::file {
 
 com_ptr<FileStream> FileStream::onto(SaveOutput& output) {
     return com_ptr<FileStream>::adopt(new FileStream(output.file(), &output));
@@ -49,4 +49,4 @@ HRESULT FileStream::Write(const void* data, ULONG size, ULONG* written) {
     return S_OK;
 }
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

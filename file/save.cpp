@@ -1,20 +1,20 @@
-#include "dom/save.h"
+#include "file/save.h"
 
-#include "dom/atomic_file.h"
-#include "dom/file_stream.h"
-#include "dom/save_output.h"
+#include "file/atomic_file.h"
+#include "file/file_stream.h"
+#include "file/save_output.h"
 
 #include <string>
 
-namespace orvane::dom {
+namespace orvane::file {
 
-void save(const Document& document, BSTR destination) {
+void save(const dom::Document& document, BSTR destination) {
     // The DOM writes into a stream rather than to the path itself: given a path, it empties the
     // old file before it writes and reports a failed write as success.
     AtomicFile file(Bstr::view_of(destination));
     SaveOutput output(file);
     com_ptr<FileStream> stream = FileStream::onto(output);
-    const HRESULT hr = write_to(document, stream.get());
+    const HRESULT hr = dom::write_to(document, stream.get());
     stream->rethrow_failure();
     if (hr != S_OK) file.fail(FAILED(hr) ? hr : E_FAIL, L"the document could not be written");
     output.finish();
@@ -28,14 +28,14 @@ void save(const Document& document, BSTR destination) {
     const std::wstring not_loading = L"the document would not load back: ";
     if (check.verdict() == ReadBackCheck::Verdict::WillNotLoad) file.fail(E_FAIL, not_loading + check.reason());
     if (check.verdict() == ReadBackCheck::Verdict::MayNotLoad) {
-        const Document reader = new_document();
+        const dom::Document reader = dom::new_document();
         const com_ptr<FileStream> contents = FileStream::reading(file);
         bool loaded = false;
-        suppress([&] { loaded = read_from(reader, contents.get()); });
+        suppress([&] { loaded = dom::read_from(reader, contents.get()); });
         contents->rethrow_failure();
         if (!loaded) file.fail(E_FAIL, not_loading + check.reason());
     }
     file.commit();
 }
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -1,10 +1,10 @@
-#include "dom/file_security.h"
+#include "file/file_security.h"
 
 #include <aclapi.h>
 
 #include <cstring>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 namespace {
 
@@ -64,4 +64,4 @@ SECURITY_DESCRIPTOR FileSecurity::access_only() const noexcept {
     return access;
 }
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

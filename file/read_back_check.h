@@ -17,7 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 class ReadBackCheck {
 public:
@@ -88,4 +88,4 @@ private:
     bool m_bUnsure = false;
 };
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 class FileSecurity {
 public:
@@ -43,4 +43,4 @@ private:
     PACL m_pAccess = nullptr;
 };
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

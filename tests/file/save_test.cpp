@@ -3,8 +3,8 @@
 // full disk, a process killed while it saves) leaves the old file byte for byte as it was and
 // no other file behind, and raises an error that names the path and the system's reason.
 #include "dom/dom.h"
-#include "dom/save.h"
-#include "dom/atomic_file.h"
+#include "file/save.h"
+#include "file/atomic_file.h"
 #include "store/property.h"
 #include "store/property_group.h"
 #include "store/registry.h"
@@ -162,7 +162,7 @@ TEST(Save, AFileWithTheNewFilesNameIsLeftAlone) {
     write_bytes(target, kOldFile);
     unsigned number = 0;
     {
-        dom::AtomicFile first(target);
+        file::AtomicFile first(target);
         const std::vector<std::wstring> names = files_in(folder.path());
         ASSERT_EQ(names.size(), 2u);
         const std::wstring name = names[0] == L"settings.xml" ? names[1] : names[0];
@@ -293,9 +293,9 @@ TEST(Save, WhatTheParserWouldNotReadBackIsNotSaved) {
         std::function<void(const std::wstring&)> save;
         const wchar_t* reason;  // null: it saves and loads back
     } cases[] = {
-        {"elements nested 258 deep", [](const std::wstring& path) { dom::save(nested(258), Bstr(path).get()); },
+        {"elements nested 258 deep", [](const std::wstring& path) { file::save(nested(258), Bstr(path).get()); },
          L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper"},
-        {"elements nested 257 deep", [](const std::wstring& path) { dom::save(nested(257), Bstr(path).get()); },
+        {"elements nested 257 deep", [](const std::wstring& path) { file::save(nested(257), Bstr(path).get()); },
          nullptr},
         {"an attribute written twice", [](const std::wstring& path) {
              registry_of(L"<Root a:x='1' b:x='2'>v</Root>")->Save(Bstr(path).get());
@@ -623,8 +623,8 @@ struct RecordedDisk {
     bool flush_fails = false;
     bool replace_fails = false;
 
-    dom::AtomicFile::DiskCalls calls() {
-        const dom::AtomicFile::DiskCalls platform = dom::AtomicFile::DiskCalls::platform();
+    file::AtomicFile::DiskCalls calls() {
+        const file::AtomicFile::DiskCalls platform = file::AtomicFile::DiskCalls::platform();
         return {
             [this, platform](HANDLE file, const void* data, DWORD size, DWORD* written) {
                 steps.push_back("write");
@@ -682,7 +682,7 @@ TEST(AtomicFile, AStepThatFailsLeavesTheOldFileAndNoOther) {
         disk.replace_fails = c.replace_fails;
         const testing::Outcome failure = testing::through_interface([&] {
             return guarded(IID_NULL, [&] {
-                dom::AtomicFile file(target, disk.calls());
+                file::AtomicFile file(target, disk.calls());
                 for (int i = 0; i < 6; ++i) file.write(piece.data(), piece.size());
                 file.commit();
             });
@@ -703,7 +703,7 @@ TEST(AtomicFile, FlushesBeforeItRenames) {
     RecordedDisk disk;
     const std::string piece(700000, 'y');
     {
-        dom::AtomicFile file(target, disk.calls());
+        file::AtomicFile file(target, disk.calls());
         for (int i = 0; i < 3; ++i) file.write(piece.data(), piece.size());
         file.commit();
     }

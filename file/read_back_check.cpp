@@ -1,4 +1,4 @@
-#include "dom/read_back_check.h"
+#include "file/read_back_check.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 namespace {
 
@@ -347,4 +347,4 @@ std::wstring ReadBackCheck::reason() const {
     return {};
 }
 
-}  // namespace orvane::dom
+}  // namespace orvane::file

@@ -2,13 +2,13 @@
 // What the DOM writes as it saves, on its way to the file: followed by the check that judges
 // whether the parser will read it back, and written in the encoding that its declaration names.
 
-#include "dom/atomic_file.h"
-#include "dom/declared_encoding.h"
-#include "dom/read_back_check.h"
+#include "file/atomic_file.h"
+#include "file/declared_encoding.h"
+#include "file/read_back_check.h"
 
 #include <cstddef>
 
-namespace orvane::dom {
+namespace orvane::file {
 
 class SaveOutput {
 public:
@@ -30,4 +30,4 @@ private:
     DeclaredEncoding m_oEncoding;
 };
 
-}  // namespace orvane::dom
+}  // namespace orvane::file
