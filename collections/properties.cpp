@@ -7,20 +7,20 @@
 
 namespace orvane {
 
-CProperties::CProperties() = default;
+CProperties::CProperties(dom::AttributeMap map, dom::Node element)
+    : m_oAttrMap(std::move(map)), m_oOwner(std::move(element)) {}
 CProperties::~CProperties() = default;
 
 com_ptr<CProperty> CProperties::Item(const VARIANT& index) const {
     return visit_index(
         index, [&](long position) { return at(position); },
         [&](BSTR name) {
-            return property_of(m_oOwner ? dom::find_attribute(m_oAttrMap, m_oOwner, name)
-                                        : dom::get_named_item(m_oAttrMap, name));
+            return property_of(dom::find_attribute(m_oAttrMap, m_oOwner, name));
         });
 }
 
 com_ptr<CProperty> CProperties::at(long position) const {
-    return property_of(m_oOwner ? dom::attribute_at(m_oAttrMap, m_oOwner, position) : dom::item(m_oAttrMap, position));
+    return property_of(dom::attribute_at(m_oAttrMap, m_oOwner, position));
 }
 
 // Up to here the map's item costs less than a selection of every attribute.
@@ -34,7 +34,6 @@ com_ptr<CProperty> CProperties::walked_at(long position, WalkCursor& cursor) con
 }
 
 void CProperties::take_snapshot(WalkCursor& cursor) const {
-    if (!m_oOwner) return;
     dom::NodeList attributes = dom::select_nodes(m_oOwner, Bstr(L"@*").get());
     const long length = dom::length(attributes);
     // The selection holds the element's attributes in the map's order, but not its namespace
@@ -47,7 +46,7 @@ void CProperties::take_snapshot(WalkCursor& cursor) const {
 
 com_ptr<CProperty> CProperties::property_of(const dom::Node& node) {
     if (!node) return nullptr;
-    return CProperty::bound_to(dom::as_attribute(node));
+    return make<CProperty>(dom::as_attribute(node));
 }
 
 com_ptr<IEnumVARIANT> CProperties::NewEnum() { return CPropertyWalker::walk(com_ptr<CProperties>(this)); }

@@ -13,19 +13,15 @@ class CProperty;
 
 class CProperties final : public implements<CProperties, _CProperties> {
 public:
-    CProperties();
+    // The collection of `element`'s properties, `map` being its attribute map.
+    CProperties(dom::AttributeMap map, dom::Node element);
     ~CProperties() override;
 
     long Count() const { return dom::length(m_oAttrMap); }
     com_ptr<CProperty> Item(const VARIANT& index) const;
     com_ptr<IEnumVARIANT> NewEnum();
 
-    // Library-internal.
-    void attach_attribute_map(const dom::AttributeMap& map) { m_oAttrMap = map; }
-    // The element whose map it is: a position that the map fails to hand out is read through it
-    // (see dom::attribute_at).
-    void attach_owner(const dom::Node& element) { m_oOwner = element; }
-    // The property at a position, or null past the end.
+    // Library-internal: the property at a position, or null past the end.
     com_ptr<CProperty> at(long position) const;
     // Where a walk stands. The map's item counts its way from the first attribute, and an
     // attribute has no next sibling; so a walk that has gone far takes a snapshot of the element's
@@ -44,6 +40,8 @@ private:
     void take_snapshot(WalkCursor& cursor) const;
 
     dom::AttributeMap m_oAttrMap;
+    // The element whose map it is: a position that the map fails to hand out is read through it
+    // (see dom::attribute_at).
     dom::Node m_oOwner;
 };
 

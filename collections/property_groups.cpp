@@ -6,14 +6,10 @@
 
 namespace orvane {
 
-CPropertyGroups::CPropertyGroups() = default;
+// The list is live: every call on it reads the element's children as they are then.
+CPropertyGroups::CPropertyGroups(const dom::Element& element)
+    : m_oElement(element), m_oChildren(dom::child_nodes(element)) {}
 CPropertyGroups::~CPropertyGroups() = default;
-
-void CPropertyGroups::attach_element(const dom::Element& element) {
-    m_oElement = element;
-    // The list is live: every call on it reads the element's children as they are then.
-    m_oChildren = dom::child_nodes(element);
-}
 
 // The layout keeps the element's value text node as its last child, and it is no sub-group:
 // every child before it is one, and the position just past them is the value text node's.
@@ -27,7 +23,7 @@ com_ptr<CPropertyGroup> CPropertyGroups::view_of(const dom::Node& child, bool& v
     value_text = false;
     if (!child) return nullptr;
     if (dom::Element element = child.try_as<IXMLDOMElement>()) {
-        return CPropertyGroup::bound_to_element(std::move(element));
+        return make<CPropertyGroup>(std::move(element));
     }
     value_text = !dom::next_sibling(child);
     return value_text ? nullptr : group_of(child);

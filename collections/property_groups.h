@@ -13,16 +13,14 @@ class CPropertyGroup;
 
 class CPropertyGroups final : public implements<CPropertyGroups, _CPropertyGroups> {
 public:
-    CPropertyGroups();
+    explicit CPropertyGroups(const dom::Element& element);
     ~CPropertyGroups() override;
 
     long Count() const;
     com_ptr<CPropertyGroup> Item(const VARIANT& index) const;
     com_ptr<IEnumVARIANT> NewEnum();
 
-    // Library-internal.
-    void attach_element(const dom::Element& element);
-    // The sub-group at a position, or null past the end; the value text node's position is out
+    // Library-internal: the sub-group at a position, or null past the end; the value text node's position is out
     // of range.
     com_ptr<CPropertyGroup> at(long position) const;
     // Where a walk stands: the child it handed out last, that child's position, and the count of

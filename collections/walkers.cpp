@@ -5,9 +5,9 @@
 
 namespace orvane {
 
-CPropertyWalker::CPropertyWalker() = default;
+CPropertyWalker::CPropertyWalker(com_ptr<CProperties> collection) : Walker(std::move(collection)) {}
 CPropertyWalker::~CPropertyWalker() = default;
-CPropGrpWalker::CPropGrpWalker() = default;
+CPropGrpWalker::CPropGrpWalker(com_ptr<CPropertyGroups> collection) : Walker(std::move(collection)) {}
 CPropGrpWalker::~CPropGrpWalker() = default;
 
 }  // namespace orvane

@@ -20,8 +20,7 @@ public:
     // enumerator. The client's enumerator holds the adapter and the adapter the walker, which
     // holds nothing back: both end with the client's last reference, or here on a failure.
     static com_ptr<IEnumVARIANT> walk(const com_ptr<Collection>& collection) {
-        com_ptr<D> walker = make<D>();
-        walker->attach(collection);
+        com_ptr<D> walker = make<D>(collection);
         const com_ptr<IVariantEnumerator> adapter = create_instance<IVariantEnumerator>(CLSID_VariantEnumerator);
         IVariantWalker* connected = walker.get();
         check(adapter->Connect(&connected));
@@ -32,8 +31,8 @@ public:
         return standard;
     }
 
-    // Library-internal: the collection the walker steps through.
-    void attach(const com_ptr<Collection>& collection) { m_oCollection = collection; }
+    // A walker at the start of `collection`.
+    explicit Walker(com_ptr<Collection> collection) : m_oCollection(std::move(collection)) {}
 
     // IVariantWalker
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
@@ -53,8 +52,7 @@ public:
     // its own.
     HRESULT STDMETHODCALLTYPE Copy(IVariantWalker** copy) override {
         return walker_calls::out(copy, [&] {
-            com_ptr<D> twin = make<D>();
-            twin->attach(m_oCollection);
+            com_ptr<D> twin = make<D>(m_oCollection);
             static_cast<Walker&>(*twin).m_lPos = m_lPos;
             return com_ptr<IVariantWalker>(twin);
         });
@@ -88,13 +86,13 @@ private:
 
 class CPropertyWalker final : public Walker<CPropertyWalker, CProperties> {
 public:
-    CPropertyWalker();
+    explicit CPropertyWalker(com_ptr<CProperties> collection);
     ~CPropertyWalker() override;
 };
 
 class CPropGrpWalker final : public Walker<CPropGrpWalker, CPropertyGroups> {
 public:
-    CPropGrpWalker();
+    explicit CPropGrpWalker(com_ptr<CPropertyGroups> collection);
     ~CPropGrpWalker() override;
 };
 

@@ -19,14 +19,14 @@ com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
     // An attribute that exists with an empty value is present too.
     if (!dom::get_attribute(m_oElement, strName).is_null()) raise(ErrorNumber::DuplicateKey);
     dom::set_attribute(m_oElement, strName, strValue);
-    return CProperty::bound_to(dom::get_attribute_node(m_oElement, strName));
+    return make<CProperty>(dom::get_attribute_node(m_oElement, strName));
 }
 
 void CPropertyGroup::RemoveProperty(const VARIANT& index) {
-    const dom::AttributeMap map = dom::attributes(m_oNode);
+    const dom::AttributeMap map = dom::attributes(m_oElement);
     const bool removed = visit_index(
-        index, [&](long position) { return dom::remove_attribute_at(map, m_oNode, position); },
-        [&](BSTR name) { return dom::remove_attribute(map, m_oNode, name); });
+        index, [&](long position) { return dom::remove_attribute_at(map, m_oElement, position); },
+        [&](BSTR name) { return dom::remove_attribute(map, m_oElement, name); });
     // Nothing at that index: there is no object to remove.
     if (!removed) raise(ErrorNumber::ObjectNotSet);
 }
@@ -35,36 +35,36 @@ com_ptr<CPropertyGroup> CPropertyGroup::AddPropertyGroup(BSTR strName, BSTR strV
     // The existence test is a selection: whatever it finds, of any kind, counts as existing; a
     // name that is no valid pattern finds nothing and is left for createElement to judge.
     dom::Node existing;
-    suppress([&] { existing = dom::select_single_node(m_oNode, strName); });
+    suppress([&] { existing = dom::select_single_node(m_oElement, strName); });
     if (existing) raise(ErrorNumber::DuplicateKey);
     return insert_new_group(strName, strValue);
 }
 
 com_ptr<CPropertyGroup> CPropertyGroup::insert_new_group(BSTR strName, BSTR strValue) {
     if (Bstr::view_of(strName).empty()) raise(ErrorNumber::InvalidProcedureCall);
-    dom::require_readable_nesting(m_oNode, nullptr);
+    dom::require_readable_nesting(m_oElement, nullptr);
     // The new group gets its value before it is inserted: a value that is refused adds nothing.
-    dom::Element element = dom::create_element(m_oNode, strName);
-    com_ptr<CPropertyGroup> group = bound_to_element(element);
+    dom::Element element = dom::create_element(m_oElement, strName);
+    com_ptr<CPropertyGroup> group = make<CPropertyGroup>(element);
     group->Value(strValue);
-    dom::insert_before(m_oNode, element, m_oValueText);
+    dom::insert_before(m_oElement, element, m_oValueText);
     return group;
 }
 
 void CPropertyGroup::RemovePropertyGroup(const VARIANT& index) {
     com_ptr<CPropertyGroup> group = PropertyGroups()->Item(index);
     if (!group) raise(ErrorNumber::ObjectNotSet);
-    dom::remove_child(m_oNode, group->node());
+    dom::remove_child(m_oElement, group->node());
 }
 
 void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {
     if (!oPropGrp) raise(ErrorNumber::ObjectNotSet);
     com_ptr<CPropertyGroup> source = implementation_of(oPropGrp);
     if (!source) raise(ErrorNumber::TypeMismatch);
-    dom::require_readable_nesting(m_oNode, source->node());
+    dom::require_readable_nesting(m_oElement, source->node());
     // The copy is taken before it is inserted, so a group can copy itself or an ancestor.
     dom::Node copy = dom::clone_node(source->node(), true);
-    dom::insert_before(m_oNode, copy, m_oValueText);
+    dom::insert_before(m_oElement, copy, m_oValueText);
 }
 
 Bstr CPropertyGroup::getNamedProp(BSTR Name, BSTR Default) {

@@ -9,7 +9,7 @@ namespace orvane {
 com_ptr<CPropertyGroup> CPropertyGroup::SubPropGroup(BSTR strSub, bool bCreate) {
     // The whole string is first tried as one pattern; an invalid pattern finds nothing.
     dom::Node found;
-    suppress([&] { found = dom::select_single_node(m_oNode, strSub); });
+    suppress([&] { found = dom::select_single_node(m_oElement, strSub); });
     if (found) {
         if (dom::node_type(found) != NODE_ELEMENT) return nullptr;
         return bound_to(found);
@@ -34,7 +34,7 @@ com_ptr<CPropertyGroup> CPropertyGroup::create_sub_prop_group(BSTR strPath) {
         com_ptr<CPropertyGroup> next;
         if (!current_is_new || !dom::is_qualified_name(segment.view())) {
             dom::Node found;
-            suppress([&] { found = dom::select_single_node(current->m_oNode, segment.get()); });
+            suppress([&] { found = dom::select_single_node(current->m_oElement, segment.get()); });
             if (found) {
                 suppress([&] { next = bound_to(found); });
                 if (!next) raise(ErrorNumber::DuplicateKey);

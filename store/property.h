@@ -10,17 +10,12 @@ namespace orvane {
 
 class CProperty final : public implements<CProperty, _CProperty> {
 public:
-    static com_ptr<CProperty> bound_to(const dom::Attribute& attribute);
-
-    CProperty();
+    explicit CProperty(const dom::Attribute& attribute);
     ~CProperty() override;
 
     Bstr Name() const { return dom::name(m_oAttr); }
     Bstr Value() const { return dom::value(m_oAttr); }
     void Value(BSTR strNew) { dom::set_value(m_oAttr, strNew); }
-
-    // Library-internal.
-    void attach_attribute(const dom::Attribute& attribute) { m_oAttr = attribute; }
 
 private:
     dom::Held<IXMLDOMAttribute> m_oAttr;

@@ -17,21 +17,19 @@ public:
     // Lets AddPropertyGroupObj find the group behind a client's interface pointer.
     static constexpr GUID identity = {0xd4fa1e6c, 0xa3ce, 0x4c07, {0xa3, 0xd4, 0x71, 0x5e, 0x80, 0x2a, 0x2b, 0x1f}};
 
-    // A new view bound to `node`: the creators of group views all go through here.
+    // A new view bound to `node`, which must be an element.
     static com_ptr<CPropertyGroup> bound_to(const dom::Node& node);
-    static com_ptr<CPropertyGroup> bound_to_element(dom::Element element);  // known to be one
 
-    CPropertyGroup();
+    // A view bound to `element`, which gets a value text node if it ends with none.
+    explicit CPropertyGroup(dom::Element element);
     ~CPropertyGroup() override;
 
     Bstr Name() const;
     Bstr Value() const;
     void Value(BSTR strNew);
 
-    // Library-internal: the bound element, and binding a new view to it.
-    dom::Node node() const { return m_oNode; }
-    void attach_node(const dom::Node& node);
-    void attach_element(dom::Element element);
+    // Library-internal: the bound element.
+    dom::Node node() const { return m_oElement; }
 
     // Editing.
     com_ptr<CProperty> AddProperty(BSTR strName, BSTR strValue);
@@ -53,8 +51,7 @@ private:
     // A new sub-group inserted before the value text node, without the existence test.
     com_ptr<CPropertyGroup> insert_new_group(BSTR strName, BSTR strValue);
 
-    dom::Node m_oNode;
-    dom::Element m_oElement;  // the same node as an element
+    dom::Element m_oElement;
     dom::Node m_oValueText;
 };
 

@@ -197,7 +197,9 @@ void run_table(const com_ptr<Collection>& bound, const com_ptr<Collection>& unbo
                 break;
         }
         // A collection bound to nothing fails on its first DOM call, with "object not set": an
-        // index of the wrong type must be refused before that.
+        // index of the wrong type must be refused before that. Only the properties can be made
+        // so (over no attribute map); both collections read their index through one rule.
+        if (!unbound) continue;
         Outcome before_dom = through_interface([&] { return item(unbound.get(), c.index.get(), found); });
         const ErrorNumber first_failure =
             c.expect == Expect::SubscriptOutOfRange ? ErrorNumber::SubscriptOutOfRange : ErrorNumber::ObjectNotSet;
@@ -207,12 +209,12 @@ void run_table(const com_ptr<Collection>& bound, const com_ptr<Collection>& unbo
 
 TEST(IndexRule, PropertiesItemClassifiesTheIndexByItsType) {
     Loaded doc = load(kDocument);
-    run_table(doc.root->Properties(), make<CProperties>(), Expect::Nothing);
+    run_table(doc.root->Properties(), make<CProperties>(nullptr, nullptr), Expect::Nothing);
 }
 
 TEST(IndexRule, PropertyGroupsItemClassifiesTheIndexByItsType) {
     Loaded doc = load(kDocument);
-    run_table(doc.root->PropertyGroups(), make<CPropertyGroups>(), Expect::DomError);
+    run_table(doc.root->PropertyGroups(), com_ptr<CPropertyGroups>(), Expect::DomError);
 }
 
 }  // namespace

@@ -151,8 +151,7 @@ TEST(PropertyGroups, PositionOfALastChildThatIsNoTextIsAnOrdinaryPosition) {
     // An element that no group view has bound yet may still end in an element.
     Loaded doc = load(L"<Root><a><b/></a></Root>");
     dom::Node a = dom::first_child(doc.root->node());
-    com_ptr<CPropertyGroups> groups = make<CPropertyGroups>();
-    groups->attach_element(a.try_as<IXMLDOMElement>());
+    com_ptr<CPropertyGroups> groups = make<CPropertyGroups>(a.try_as<IXMLDOMElement>());
     EXPECT_EQ(groups->Count(), 0);
     com_ptr<CPropertyGroup> b = groups->Item(long_variant(0).get());
     ASSERT_TRUE(b);

@@ -14,9 +14,7 @@ using namespace orvane::testing;
 // A walker over a collection, not connected to an adapter: its steps are what is tested.
 template <typename W, typename Collection>
 com_ptr<IVariantWalker> walker_over(const com_ptr<Collection>& collection) {
-    com_ptr<W> walker = make<W>();
-    walker->attach(collection);
-    return walker;
+    return make<W>(collection);
 }
 
 std::wstring name_of_element(const VARIANT& v) {
