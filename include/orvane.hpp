@@ -7,7 +7,12 @@
 // in the library. Nothing is cached: every handle is a live view onto the document, as the
 // library's objects are.
 //
-// Link with ole32 and oleaut32. The header is a client of OrvaneLib.h and adds no behaviour.
+// What it adds to the library's calls, all on the caller's side: typed values (get<T>, set) with
+// fixed conversion rules, written out below; paths that end in a property ("Window/left"); UTF-8
+// arguments; and the errors above, where the library answers a status.
+//
+// Link with ole32 and oleaut32. The identifiers come from OrvaneLib.h (__uuidof), so a program
+// needs no identifiers file.
 
 #include "OrvaneLib.h"
 
@@ -32,31 +37,9 @@ namespace orvane {
 
 namespace detail {
 
-// The identifiers the header needs, spelt out so that a program needs no identifiers file.
-inline constexpr CLSID clsid_registry = {0x6e9dec3e, 0x6901, 0x4d18, {0xab, 0xff, 0x4e, 0xa7, 0x32, 0xbf, 0x46, 0x7d}};
-template <class Interface> struct iid;
-template <> struct iid<_COrvane> {
-    static constexpr IID value = {0xbba77bac, 0x3c2f, 0x46b1, {0x96, 0x6d, 0x67, 0xa3, 0x97, 0xa0, 0x7e, 0xb6}};
-};
-template <> struct iid<_CProperty> {
-    static constexpr IID value = {0x8ca7d743, 0x28d3, 0x4547, {0xb5, 0x24, 0xcf, 0x0c, 0x33, 0x1b, 0x33, 0xa6}};
-};
-template <> struct iid<_CProperties> {
-    static constexpr IID value = {0x069771e2, 0xccd0, 0x4ca2, {0xa2, 0xb8, 0xe3, 0xd1, 0x72, 0x1c, 0x40, 0x11}};
-};
-template <> struct iid<_CPropertyGroup> {
-    static constexpr IID value = {0x48dd791d, 0xc3a6, 0x4134, {0xa2, 0x90, 0xd5, 0xd5, 0x78, 0x81, 0x84, 0x98}};
-};
-template <> struct iid<_CPropertyGroups> {
-    static constexpr IID value = {0x0a23ea20, 0x2185, 0x48f8, {0xa5, 0x92, 0x74, 0x3a, 0x63, 0x4a, 0xd0, 0x8d}};
-};
-template <> struct iid<IEnumVARIANT> {
-    static constexpr IID value = {0x00020404, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-};
-template <> struct iid<ISupportErrorInfo> {
-    static constexpr IID value = {0xdf0b3d60, 0x548f, 0x101b, {0x8e, 0x65, 0x08, 0x00, 0x2b, 0x2b, 0xd1, 0x19}};
-};
-template <class Interface> inline constexpr const IID& iid_of = iid<Interface>::value;
+// The identifiers, as OrvaneLib.h declares them for the compiler.
+template <class Interface> inline const IID& iid_of = __uuidof(Interface);
+inline const CLSID& clsid_registry = __uuidof(COrvane);
 
 // Keeps a template argument from being deduced from a call's argument: get<int>(name, 12).
 template <class T> struct same { using type = T; };
@@ -70,8 +53,16 @@ template <class Interface>
 class ref {
 public:
     ref() noexcept = default;
-    // Takes over a reference the caller owns.
-    explicit ref(Interface* owned) noexcept : m_oObject(owned) {}
+    // Takes a new reference to `object`: the caller keeps its own.
+    explicit ref(Interface* object) noexcept : m_oObject(object) {
+        if (m_oObject) m_oObject->AddRef();
+    }
+    // Takes over a reference the caller owns, such as one a call handed out.
+    static ref adopt(Interface* owned) noexcept {
+        ref adopted;
+        adopted.m_oObject = owned;
+        return adopted;
+    }
     ref(const ref& other) noexcept : m_oObject(other.m_oObject) {
         if (m_oObject) m_oObject->AddRef();
     }
@@ -99,16 +90,26 @@ private:
     Interface* m_oObject = nullptr;
 };
 
+// The automation error numbers that the library raises, as scripts see them in Err.Number.
+namespace error_numbers {
+inline constexpr long invalid_procedure_call = 5;
+inline constexpr long overflow = 6;
+inline constexpr long subscript_out_of_range = 9;
+inline constexpr long type_mismatch = 13;
+inline constexpr long object_not_set = 91;
+inline constexpr long duplicate_key = 457;
+}  // namespace error_numbers
+
 // What a failed call raised: the status, the automation error number that scripts see as
-// Err.Number (for the library's numbered errors: 5, 6, 9, 13, 91, 457; 0 where the status carries
+// Err.Number (one of error_numbers for the library's numbered errors; 0 where the status carries
 // none) and the description the library gave, or the system's text for the status.
 class error : public std::runtime_error {
 public:
     error(HRESULT code, std::wstring description)
-        : std::runtime_error(narrow(description)), m_lCode(code), m_sDescription(std::move(description)) {}
+        : std::runtime_error(narrow(description)), m_hr(code), m_sDescription(std::move(description)) {}
 
-    HRESULT code() const noexcept { return m_lCode; }
-    long number() const noexcept { return HRESULT_FACILITY(m_lCode) == FACILITY_CONTROL ? HRESULT_CODE(m_lCode) : 0; }
+    HRESULT code() const noexcept { return m_hr; }
+    long number() const noexcept { return HRESULT_FACILITY(m_hr) == FACILITY_CONTROL ? HRESULT_CODE(m_hr) : 0; }
     const std::wstring& description() const noexcept { return m_sDescription; }
 
 private:
@@ -123,14 +124,14 @@ private:
         return utf8;
     }
 
-    HRESULT m_lCode;
+    HRESULT m_hr;
     std::wstring m_sDescription;
 };
 
 namespace detail {
 
 // The status of a numbered error, as the library reports its own.
-constexpr HRESULT numbered(unsigned number) noexcept { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number); }
+constexpr HRESULT numbered(long number) noexcept { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number); }
 
 inline std::wstring system_text(HRESULT hr) {
     wchar_t* buffer = nullptr;
@@ -202,7 +203,7 @@ inline std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return {};
     int length = static_cast<int>(utf8.size());
     int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-    if (size <= 0) throw error(numbered(5), L"The text is not valid UTF-8");
+    if (size <= 0) throw error(numbered(error_numbers::invalid_procedure_call), L"The text is not valid UTF-8");
     std::wstring wide(size, L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), size);
     return wide;
@@ -248,7 +249,7 @@ inline constexpr bool is_number_v = std::is_integral_v<T> && !std::is_same_v<T, 
                                     !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> &&
                                     !std::is_same_v<T, char32_t>;
 
-[[noreturn]] inline void not_convertible(unsigned number, std::wstring_view name, std::wstring_view stored,
+[[noreturn]] inline void not_convertible(long number, std::wstring_view name, std::wstring_view stored,
                                          std::wstring_view expected) {
     std::wstring description = L"\"";
     description.append(name).append(L"\" holds \"").append(stored).append(L"\", which is not ").append(expected);
@@ -366,7 +367,8 @@ std::wstring to_text(const T& value, std::wstring_view name) {
         return std::to_wstring(value);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (value != value || value > std::numeric_limits<T>::max() || value < -std::numeric_limits<T>::max()) {
-            throw error(numbered(5), L"\"" + std::wstring(name) + L"\": infinity and NaN cannot be stored");
+            throw error(numbered(error_numbers::invalid_procedure_call),
+                        L"\"" + std::wstring(name) + L"\": infinity and NaN cannot be stored");
         }
         return floating_text(value);
     } else {
@@ -394,17 +396,21 @@ T from_text(std::wstring_view stored, std::wstring_view name) {
         long long number = 0;
         bool overflow = false;
         if (parse_whole(stored, number, overflow)) return number != 0;
-        not_convertible(13, name, stored, L"true, false or a whole number");
+        not_convertible(error_numbers::type_mismatch, name, stored, L"true, false or a whole number");
     } else if constexpr (is_number_v<T>) {
         T value{};
         bool overflow = false;
-        if (!parse_whole(stored, value, overflow)) not_convertible(overflow ? 6 : 13, name, stored, range_of<T>());
+        if (!parse_whole(stored, value, overflow)) {
+            not_convertible(overflow ? error_numbers::overflow : error_numbers::type_mismatch, name, stored,
+                            range_of<T>());
+        }
         return value;
     } else if constexpr (std::is_floating_point_v<T>) {
         T value{};
         bool overflow = false;
         if (!parse_floating(stored, value, overflow)) {
-            not_convertible(overflow ? 6 : 13, name, stored, overflow ? L"a number in range" : L"a decimal number");
+            not_convertible(overflow ? error_numbers::overflow : error_numbers::type_mismatch, name, stored,
+                            overflow ? L"a number in range" : L"a decimal number");
         }
         return value;
     } else {
@@ -425,7 +431,9 @@ protected:
 
     // The object, or error 91 for a handle that was moved from.
     Interface* object() const {
-        if (!m_oObject) throw error(numbered(91), L"Object variable or With block variable not set");
+        if (!m_oObject) {
+            throw error(numbered(error_numbers::object_not_set), L"Object variable or With block variable not set");
+        }
         return m_oObject.get();
     }
     void check(HRESULT hr) const { detail::check(hr, m_oObject.get(), iid_of<Interface>); }
@@ -491,7 +499,7 @@ private:
                             ? V_DISPATCH(&item)->QueryInterface(iid_of<element_interface>, element.put_void())
                             : DISP_E_TYPEMISMATCH;
         VariantClear(&item);
-        if (FAILED(found)) throw error(numbered(13), L"Type mismatch");
+        if (FAILED(found)) throw error(numbered(error_numbers::type_mismatch), L"Type mismatch");
         m_oCurrent.emplace(std::move(element));
     }
 
@@ -607,7 +615,8 @@ public:
     // A pattern that selects something other than a group ("a/@x") is error 9.
     group sub_group(const text& path) const {
         if (std::optional<group> found = select(path, VARIANT_TRUE)) return *std::move(found);
-        throw error(detail::numbered(9), L"\"" + std::wstring(path.view()) + L"\" selects no property group");
+        throw error(detail::numbered(error_numbers::subscript_out_of_range),
+                    L"\"" + std::wstring(path.view()) + L"\" selects no property group");
     }
     // The group a path or pattern selects, if there is one; nothing is created.
     std::optional<group> find_group(const text& path) const { return select(path, VARIANT_FALSE); }
