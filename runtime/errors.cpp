@@ -3,6 +3,7 @@
 #include "runtime/bstr.h"
 
 #include <climits>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -27,6 +28,23 @@ com_ptr<IErrorInfo> make_error_info(REFIID iid, std::wstring_view description) n
     return create.try_as<IErrorInfo>();
 }
 
+// A standard exception's text, which the standard library writes in UTF-8 or the system's code page.
+std::wstring text_of(const std::exception& failure) noexcept {
+    try {
+        const std::string_view what = failure.what();
+        for (UINT code_page : {UINT(CP_UTF8), UINT(CP_ACP)}) {
+            const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+            const int length = MultiByteToWideChar(code_page, flags, what.data(), int(what.size()), nullptr, 0);
+            if (length <= 0) continue;
+            std::wstring wide(length, L'\0');
+            MultiByteToWideChar(code_page, flags, what.data(), int(what.size()), wide.data(), length);
+            return wide;
+        }
+    } catch (...) {
+    }
+    return {};
+}
+
 }  // namespace
 
 std::wstring_view description_of(ErrorNumber number) noexcept {
@@ -46,13 +64,15 @@ Error Error::numbered(ErrorNumber number) noexcept { return Error(hresult_of(num
 
 Error Error::from_failure(HRESULT hr) noexcept { return Error(hr, take_thread_error_info()); }
 
-Error Error::described(HRESULT hr, std::wstring_view description) noexcept {
-    return Error(hr, make_error_info(IID_NULL, description));
+Error Error::described(HRESULT hr, std::wstring_view description) {
+    return Error(hr, nullptr, std::wstring(description));
 }
 
 HRESULT Error::publish(REFIID iid) const noexcept {
     com_ptr<IErrorInfo> info = m_oInfo;
-    if (!info && HRESULT_FACILITY(m_hr) == FACILITY_CONTROL) {
+    if (!info && !m_sDescription.empty()) {
+        info = make_error_info(iid, m_sDescription);
+    } else if (!info && HRESULT_FACILITY(m_hr) == FACILITY_CONTROL) {
         info = make_error_info(iid, description_of(static_cast<ErrorNumber>(HRESULT_CODE(m_hr))));
     }
     // With no error object of its own, clear the thread's so that no stale text is reported.
@@ -72,6 +92,13 @@ HRESULT to_hresult(REFIID iid) noexcept {
     } catch (const std::bad_alloc&) {
         SetErrorInfo(0, nullptr);
         return E_OUTOFMEMORY;
+    } catch (const std::exception& failure) {
+        try {
+            return Error::described(E_UNEXPECTED, text_of(failure)).publish(iid);
+        } catch (...) {
+            SetErrorInfo(0, nullptr);
+            return E_UNEXPECTED;
+        }
     } catch (...) {
         SetErrorInfo(0, nullptr);
         return E_UNEXPECTED;

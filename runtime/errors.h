@@ -7,6 +7,7 @@
 #include <oaidl.h>
 #include <oleauto.h>
 
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -40,17 +41,20 @@ public:
     static Error from_failure(HRESULT hr) noexcept;
 
     // A failure in the name of another component that gave no text of its own.
-    static Error described(HRESULT hr, std::wstring_view description) noexcept;
+    static Error described(HRESULT hr, std::wstring_view description);
 
     // Sets the thread's error object for this error and answers the status to return from an
-    // interface method of iid.
+    // interface method of iid. The library's own errors, numbered or described, name iid in their
+    // error object; another component's keeps the object it made.
     HRESULT publish(REFIID iid) const noexcept;
 
 private:
-    Error(HRESULT hr, com_ptr<IErrorInfo> info) noexcept : m_hr(hr), m_oInfo(std::move(info)) {}
+    Error(HRESULT hr, com_ptr<IErrorInfo> info, std::wstring description = {}) noexcept
+        : m_hr(hr), m_oInfo(std::move(info)), m_sDescription(std::move(description)) {}
 
     HRESULT m_hr;
     com_ptr<IErrorInfo> m_oInfo;
+    std::wstring m_sDescription;  // of a described error
 };
 
 [[noreturn]] void raise(ErrorNumber number);
@@ -74,8 +78,10 @@ void suppress(Call&& call) {
 
 // The one interface edge, for use inside a catch-all: the exception being handled as the status
 // that a method of interface iid answers, with the thread's error object set for it. An Error
-// answers its own status and text; running out of memory is E_OUTOFMEMORY and anything else
-// E_UNEXPECTED, both without an error object, so that no stale text is reported with them.
+// answers its own status and text; running out of memory is E_OUTOFMEMORY without an error object
+// (making one could fail the same way); another standard exception is E_UNEXPECTED with its
+// what() as the text; anything else E_UNEXPECTED without an error object. No stale text is
+// ever reported.
 HRESULT to_hresult(REFIID iid) noexcept;
 
 // Runs a member's body and turns what it throws into a status.

@@ -54,8 +54,8 @@ TEST(NumberedErrors, ReachTheInterfaceEdgeAsControlStatusWithStandardText) {
     }
 }
 
-// Whatever a body throws, the edge answers a status, and an error object only for the library's own
-// errors: a stale error object left on the thread is never reported with the others.
+// Whatever a body throws, the edge answers a status, and an error object, naming the interface,
+// wherever there is a text to give: a stale error object left on the thread is never reported.
 TEST(InterfaceEdge, AnswersEveryKindOfExceptionTheSameWay) {
     const struct {
         const char* what;
@@ -66,7 +66,10 @@ TEST(InterfaceEdge, AnswersEveryKindOfExceptionTheSameWay) {
         {"a numbered error", [] { raise(ErrorNumber::TypeMismatch); }, control_error(13), L"Type mismatch"},
         {"a described error", [] { throw Error::described(E_FAIL, L"said why"); }, E_FAIL, L"said why"},
         {"no memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, nullptr},
-        {"a standard exception", [] { throw std::runtime_error("other"); }, E_UNEXPECTED, nullptr},
+        {"a standard exception", [] { throw std::runtime_error("other"); }, E_UNEXPECTED, L"other"},
+        {"a standard exception in UTF-8", [] { throw std::runtime_error("caf\xc3\xa9"); }, E_UNEXPECTED,
+         L"caf\u00e9"},
+        {"a standard exception without a text", [] { throw std::runtime_error(""); }, E_UNEXPECTED, nullptr},
         {"anything else", [] { throw 42; }, E_UNEXPECTED, nullptr},
     };
     for (const auto& c : cases) {
@@ -82,6 +85,7 @@ TEST(InterfaceEdge, AnswersEveryKindOfExceptionTheSameWay) {
         EXPECT_EQ(error.present, c.description != nullptr);
         if (c.description) {
             EXPECT_EQ(error.description, c.description);
+            EXPECT_EQ(error.guid, IID__CPropertyGroup) << "one rule: the error object names the interface";
         }
         HRESULT edge = S_OK;
         try {
