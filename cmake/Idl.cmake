@@ -32,6 +32,18 @@ function(add_idl name idl)
     add_custom_target(${name}_idl DEPENDS ${out}.h ${out}_i.c ${out}.tlb)
 endfunction()
 
+# idl_uuid(<var> <idl file> <name>): the uuid that the IDL gives the interface or class <name>, so
+# that an identifier is written once, in the IDL.
+function(idl_uuid var idl name)
+    file(READ ${idl} text)
+    string(REGEX MATCH "uuid\\(([0-9a-fA-F-]+)\\)[^]]*\\][ \t\r\n]*(interface|coclass) ${name}[ \t\r\n:;{]" found
+           "${text}")
+    if(NOT found)
+        message(FATAL_ERROR "${idl} declares no interface or class ${name} with a uuid")
+    endif()
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
 # guid_rcdata(<var> <guid>): the 20 bytes of an _IID_ resource as windres raw data: a 32-bit
 # length (16) and the GUID in its in-memory layout.
 function(guid_rcdata var guid)
