@@ -2,7 +2,7 @@
 // and names that would break the document's namespaces, are refused by every member that stores
 // them, with a description and the document unchanged; what is accepted reads back as written.
 
-#include "fixture.h"
+#include "tests/editing/fixture.h"
 #include "tests/support/refusals.h"
 
 #include <functional>

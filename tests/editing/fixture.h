@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the editing and path tests, on top of the collection tests' helpers (a registry
+// Shared by the editing, path, DOM and store tests, on top of the collection tests' helpers (a registry
 // loaded from XML text): the document as Save writes it and as it reads back, and a fresh
 // document for each refused call.
 
