@@ -44,9 +44,9 @@ void CProperties::take_snapshot(WalkCursor& cursor) const {
     cursor.edits = dom::edit_count();
 }
 
-com_ptr<CProperty> CProperties::property_of(const dom::Node& node) {
+com_ptr<CProperty> CProperties::property_of(const dom::Node& node) const {
     if (!node) return nullptr;
-    return make<CProperty>(dom::as_attribute(node));
+    return make<CProperty>(dom::as_attribute(node), m_oOwner);
 }
 
 com_ptr<IEnumVARIANT> CProperties::NewEnum() { return CPropertyWalker::walk(com_ptr<CProperties>(this)); }

@@ -36,7 +36,7 @@ public:
     com_ptr<CProperty> walked_at(long position, WalkCursor& cursor) const;
 
 private:
-    static com_ptr<CProperty> property_of(const dom::Node& node);
+    com_ptr<CProperty> property_of(const dom::Node& node) const;
     void take_snapshot(WalkCursor& cursor) const;
 
     dom::AttributeMap m_oAttrMap;

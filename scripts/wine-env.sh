@@ -19,7 +19,8 @@ export WINEARCH=win64
 ORVANE_WINEPREFIX="${ORVANE_WINEPREFIX:-$ORVANE_BUILD_ROOT/wineprefix64}"
 ORVANE_EMPTY_WINEPREFIX="${ORVANE_EMPTY_WINEPREFIX:-$ORVANE_BUILD_ROOT/wineprefix64-empty}"
 export WINEPREFIX="$ORVANE_WINEPREFIX"
-export WINEDEBUG=-all
+# ORVANE_WINEDEBUG sets the channels for a test that needs them, such as the heap checks.
+export WINEDEBUG="${ORVANE_WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 

@@ -2,7 +2,9 @@
 
 namespace orvane {
 
-CProperty::CProperty(const dom::Attribute& attribute) { m_oAttr = attribute; }
+CProperty::CProperty(const dom::Attribute& attribute, const dom::Node& element) : m_oElement(element) {
+    m_oAttr = attribute;
+}
 CProperty::~CProperty() = default;
 
 }  // namespace orvane
