@@ -19,7 +19,7 @@ com_ptr<CProperty> CPropertyGroup::AddProperty(BSTR strName, BSTR strValue) {
     // An attribute that exists with an empty value is present too.
     if (!dom::get_attribute(m_oElement, strName).is_null()) raise(ErrorNumber::DuplicateKey);
     dom::set_attribute(m_oElement, strName, strValue);
-    return make<CProperty>(dom::get_attribute_node(m_oElement, strName), m_oNode);
+    return make<CProperty>(dom::get_attribute_node(m_oElement, strName), node());
 }
 
 void CPropertyGroup::RemoveProperty(const VARIANT& index) {
