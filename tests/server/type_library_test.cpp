@@ -1,6 +1,7 @@
 // The type libraries carried by the built modules, OrvaneLib.dll and VariantEnum.dll, read back
 // and compared with what each publishes, as one table: library attributes, order of the types,
-// interfaces with their members in slot order, the classes, and what they import.
+// interfaces with their members in slot order, the classes, and what they import; and the help
+// strings, which say what the reference says first.
 #include "built_module.h"
 
 #include "OrvaneLib.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -334,7 +338,8 @@ TEST_P(TypeLibrary, LibraryAttributes) {
     EXPECT_TRUE(help_file.empty());
 }
 
-TEST_P(TypeLibrary, TypesInOrderWithoutHelp) {
+// Help strings are checked against the reference below; no type has a help file or context.
+TEST_P(TypeLibrary, TypesInOrderWithoutHelpFiles) {
     const auto& type_order = expected_library.type_order;
     ASSERT_EQ(library->GetTypeInfoCount(), type_order.size());
     for (UINT i = 0; i < type_order.size(); ++i) {
@@ -342,7 +347,7 @@ TEST_P(TypeLibrary, TypesInOrderWithoutHelp) {
         ASSERT_EQ(library->GetTypeInfo(i, info.put()), S_OK);
         Documentation d = documentation_of(info.get());
         EXPECT_EQ(d.name, type_order[i].name) << "type " << i << " is " << narrow(d.name);
-        EXPECT_TRUE(d.doc.empty()) << narrow(d.name);
+        EXPECT_TRUE(d.help_file.empty()) << narrow(d.name);
         EXPECT_EQ(d.help_context, 0u) << narrow(d.name);
         TypeAttr attr(info.get());
         EXPECT_EQ(attr->typekind, type_order[i].kind) << narrow(d.name);
@@ -488,6 +493,100 @@ TEST_P(TypeLibrary, ImportsOnlyTheTypesItNames) {
         }
     }
     EXPECT_EQ(imported, expected_library.imported);
+}
+
+// The first sentence of each entry of the reference, by its section ("## COrvane") and, for a
+// member, its subsection ("### Root"; "" for the section's own): the sentence that opens the
+// paragraph after the heading.
+using Entry = std::pair<std::string, std::string>;
+
+std::map<Entry, std::string> reference_sentences() {
+    std::ifstream page(ORVANE_REFERENCE_PAGE);
+    EXPECT_TRUE(page) << "cannot read " << ORVANE_REFERENCE_PAGE;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(page, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    std::map<Entry, std::string> sentences;
+    std::string section;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string member;
+        if (lines[i].rfind("## ", 0) == 0) {
+            section = lines[i].substr(3);
+        } else if (lines[i].rfind("### ", 0) == 0) {
+            member = lines[i].substr(4);
+        } else {
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < lines.size() && lines[j].empty()) ++j;
+        std::string paragraph;
+        for (; j < lines.size() && !lines[j].empty(); ++j) paragraph += (paragraph.empty() ? "" : " ") + lines[j];
+        const size_t end = paragraph.find(". ");
+        sentences[{section, member}] = end == std::string::npos ? paragraph : paragraph.substr(0, end + 1);
+    }
+    return sentences;
+}
+
+// What VBA's Object Browser and IntelliSense show of the library: every class and interface has
+// the help string that opens its class's entry in the reference (an interface `_X` that of X),
+// and every member the one that opens the member's entry.
+TEST(TypeLibraryHelp, EveryTypeAndMemberSaysWhatTheReferenceSaysFirst) {
+    const std::map<Entry, std::string> reference = reference_sentences();
+    com_ptr<ITypeLib> library;
+    ASSERT_EQ(LoadTypeLibEx(built_module(L"OrvaneLib.dll").c_str(), REGKIND_NONE, library.put()), S_OK);
+    for (UINT t = 0; t < library->GetTypeInfoCount(); ++t) {
+        com_ptr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfo(t, info.put()), S_OK);
+        std::string type = narrow(documentation_of(info.get()).name);
+        const std::string section = type.rfind('_', 0) == 0 ? type.substr(1) : type;
+        SCOPED_TRACE(type);
+        const auto entry = reference.find({section, ""});
+        ASSERT_NE(entry, reference.end()) << "the reference has no section " << section;
+        EXPECT_EQ(narrow(documentation_of(info.get()).doc), entry->second);
+
+        TypeAttr attr(info.get());
+        if (attr->typekind != TKIND_DISPATCH) continue;
+        // The members in the vtable half's slots; the dispatch half, which late binding and VBA
+        // read, describes them alike.
+        HREFTYPE ref = 0;
+        ASSERT_EQ(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), S_OK);
+        com_ptr<ITypeInfo> vtable;
+        ASSERT_EQ(info->GetRefTypeInfo(ref, vtable.put()), S_OK);
+        TypeAttr vtable_attr(vtable.get());
+        for (UINT slot = 0; slot < vtable_attr->cFuncs; ++slot) {
+            // A property's accessors share its identifier, through which its help string is found.
+            FuncDesc f(vtable.get(), slot);
+            const Documentation d = documentation_of(vtable.get(), f->memid);
+            const std::string member = narrow(d.name);
+            SCOPED_TRACE(member + " (slot " + std::to_string(slot + 1) + ")");
+            const auto sentence = reference.find({section, member});
+            ASSERT_NE(sentence, reference.end()) << "the reference has no entry " << section << "." << member;
+            EXPECT_EQ(narrow(d.doc), sentence->second);
+            EXPECT_EQ(narrow(documentation_of(info.get(), f->memid).doc), sentence->second);
+        }
+    }
+}
+
+// The enumerator adapter's library is registered where VBA users see it: its types say what it
+// is and that it is not for direct use, as the reference does.
+TEST(TypeLibraryHelp, TheEnumeratorAdaptersTypesSayTheyAreNotForDirectUse) {
+    const std::map<Entry, std::string> reference = reference_sentences();
+    const auto entry = reference.find({"The enumerator", "VariantEnum.dll"});
+    ASSERT_NE(entry, reference.end()) << "the reference has no entry for VariantEnum.dll";
+    com_ptr<ITypeLib> library;
+    ASSERT_EQ(LoadTypeLibEx(built_module(L"VariantEnum.dll").c_str(), REGKIND_NONE, library.put()), S_OK);
+    for (const wchar_t* name : {L"IVariantWalker", L"IVariantEnumerator", L"VariantEnumerator"}) {
+        SCOPED_TRACE(narrow(name));
+        com_ptr<ITypeInfo> info;
+        MEMBERID id = 0;
+        USHORT found = 1;
+        std::wstring wanted = name;
+        ASSERT_EQ(library->FindName(wanted.data(), 0, info.put(), &id, &found), S_OK);
+        ASSERT_EQ(found, 1);
+        EXPECT_EQ(narrow(documentation_of(info.get()).doc), entry->second);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltModules, TypeLibrary, ::testing::ValuesIn(kLibraries),
