@@ -173,6 +173,10 @@ Node parent_node(const Node& node) {
     return answer_of<Node>([&](auto out) { return on(node)->get_parentNode(out); });
 }
 
+Node document_element(const Document& document) {
+    return answer_of<Element>([&](auto out) { return on(document)->get_documentElement(out); });
+}
+
 Bstr xml(const Node& node) {
     return answer_of<Bstr>([&](auto out) { return on(node)->get_xml(out); });
 }

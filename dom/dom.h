@@ -87,6 +87,8 @@ com_ptr<IXMLDOMDocument> owner_document(const Node& node);
 // The document a node belongs to; a document is its own.
 com_ptr<IXMLDOMDocument> document_of(const Node& node);
 Node parent_node(const Node& node);
+// The document's top element, or null where the document holds none.
+Node document_element(const Document& document);
 // The node's markup as the DOM writes it.
 Bstr xml(const Node& node);
 

@@ -14,7 +14,16 @@ dom::Document COrvane::fresh_document() {
 COrvane::COrvane() : m_oDoc(fresh_document()) {}
 COrvane::~COrvane() = default;
 
-com_ptr<CPropertyGroup> COrvane::Root() const { return CPropertyGroup::bound_to(dom::first_child(m_oDoc)); }
+com_ptr<CPropertyGroup> COrvane::Root() const {
+    // The top element, wherever it stands: an XML declaration, a comment, a processing instruction
+    // or a document type declaration before it stays where it is and is saved as it was.
+    const dom::Node top = dom::document_element(m_oDoc);
+    if (!top) {
+        throw Error::described(hresult_of(ErrorNumber::ObjectNotSet),
+                               L"The document holds no element, so it has no root group");
+    }
+    return CPropertyGroup::bound_to(top);
+}
 
 bool COrvane::Load(BSTR xmlSource) { return replace_document_unless(dom::load(m_oDoc, xmlSource)); }
 

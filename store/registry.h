@@ -1,6 +1,6 @@
 #pragma once
-// COrvane: the registry object clients create. It owns one XML document; the document's first
-// child is the root group.
+// COrvane: the registry object clients create. It owns one XML document; the document's top
+// element is the root group.
 
 #include "dom/dom.h"
 #include "interfaces/shims.h"

@@ -203,12 +203,17 @@ std::wstring missing_directory_file() {
     return directory + L"\\saved.xml";
 }
 
-// A document whose first child is a comment has no usable root: Root refuses it as a type
-// mismatch and gives the comment no child.
-TEST(DomErrors, RootOverACommentIsATypeMismatch) {
+// A node that is no element is no group: reached through late binding, the type mismatch carries
+// the runtime's own text and no result.
+TEST(DomErrors, ACommentReachedAsAGroupIsATypeMismatch) {
     com_ptr<COrvane> registry = make<COrvane>();
-    EXPECT_TRUE(registry->LoadXML(Bstr(L"<!--first--><r/>").get()));
-    Outcome outcome = invoke(static_cast<_COrvane*>(registry.get()), L"Root", DISPATCH_PROPERTYGET);
+    EXPECT_TRUE(registry->LoadXML(Bstr(L"<!--first--><r><!--inner--></r>").get()));
+    com_ptr<CPropertyGroup> root = registry->Root();
+    Outcome outcome = invoke(static_cast<_CPropertyGroup*>(root.get()), L"SubPropGroup", DISPATCH_PROPERTYGET,
+                             {Variant::of_string(L"comment()")});
+    EXPECT_EQ(outcome.error(), S_OK);
+    outcome = invoke(static_cast<_CPropertyGroup*>(root.get()), L"RemovePropertyGroup", DISPATCH_METHOD,
+                     {Variant::of_string(L"comment()")});
     EXPECT_EQ(outcome.error(), hresult_of(ErrorNumber::TypeMismatch));
     EXPECT_EQ(outcome.description, L"Type mismatch");
     EXPECT_EQ(outcome.result.type(), VT_EMPTY);

@@ -53,11 +53,12 @@ test("top element ending with an element", function () {
 
 test("comment before the top element", function () {
     var registry = newRegistry();
-    checkEqual(true, registry.LoadXML("<!--first--><r/>"), "LoadXML");
-    var root = null;
-    checkFailure(numbered(13, "Type mismatch"), function () { root = registry.Root; }, "Root over the comment");
-    check(root === null, "no view over the comment");
-    checkEqual("<!--first--><r/>", savedText(registry), "the comment gained no child");
+    checkEqual(true, registry.LoadXML("<?xml version=\"1.0\"?><!--first--><r/>"), "LoadXML");
+    var root = registry.Root;
+    checkEqual("r", root.Name, "Root is the top element");
+    root.AddProperty("a", "1");
+    checkEqual("<?xml version=\"1.0\"?><!--first--><r a=\"1\"></r>", savedText(registry),
+               "the declaration and the comment stay where they were, unchanged");
 });
 
 test("views kept across a load", function () {

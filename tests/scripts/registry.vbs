@@ -59,14 +59,13 @@ End Sub
 
 Sub CommentBeforeTheTopElement()
     Dim registry, root
-    On Error Resume Next
     Set registry = NewRegistry()
-    CheckEqual True, registry.LoadXML("<!--first--><r/>"), "LoadXML of a document with a leading comment"
-    Set root = Nothing
+    CheckEqual True, registry.LoadXML("<?xml version=""1.0""?><!--first--><r/>"), "LoadXML with a declaration and a comment"
     Set root = registry.Root
-    CheckError 13, "Type mismatch", "Root over the comment"
-    Check root Is Nothing, "no view over the comment"
-    CheckEqual "<!--first--><r/>", SavedText(registry), "the comment gained no child"
+    CheckEqual "r", root.Name, "Root is the top element"
+    root.AddProperty "a", "1"
+    CheckEqual "<?xml version=""1.0""?><!--first--><r a=""1""></r>", SavedText(registry), _
+        "the declaration and the comment stay where they were, unchanged"
 End Sub
 
 Sub ViewsKeptAcrossALoadKeepTheirOldNodes()

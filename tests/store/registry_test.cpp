@@ -151,6 +151,55 @@ TEST(Binding, ANodeThatIsNoElementIsATypeMismatch) {
     }
 }
 
+// The root group is the top element: what stands before it (a declaration, a comment, a processing
+// instruction, a document type declaration) is left where it is, and gains no child.
+TEST(Registry, RootIsTheTopElementPastWhatStandsBeforeIt) {
+    const struct {
+        const char* what;
+        const wchar_t* xml;
+        long before;  // the document's children before the top element
+    } cases[] = {
+        {"an XML declaration", L"<?xml version='1.0' encoding='UTF-8'?><top a='1'>v</top>", 1},
+        {"a comment", L"<!--do not edit--><top a='1'>v</top>", 1},
+        {"a processing instruction", L"<?xml-stylesheet href='s.xsl'?><top a='1'>v</top>", 1},
+        {"a document type declaration", L"<!DOCTYPE top><top a='1'>v</top>", 1},
+        {"all of them", L"<?xml version='1.0'?><!--c--><?pi d?><!DOCTYPE top><top a='1'>v</top><!--after-->", 4},
+    };
+    for (const auto& c : cases) {
+        com_ptr<COrvane> registry = make<COrvane>();
+        ASSERT_TRUE(registry->LoadXML(Bstr(c.xml).get())) << c.what;
+        com_ptr<CPropertyGroup> root = registry->Root();
+        EXPECT_EQ(root->Name(), L"top") << c.what;
+        EXPECT_EQ(root->Value(), L"v") << c.what;
+        root->Value(Bstr(L"w").get());
+        EXPECT_EQ(registry->Root()->Value(), L"w") << c.what;
+        const dom::Node document = dom::owner_document(root->node()).try_as<IXMLDOMNode>();
+        ASSERT_GT(child_count(document), c.before) << c.what;
+        EXPECT_EQ(dom::node_name(child(document, c.before)), L"top") << c.what;
+        for (long i = 0; i < c.before; ++i) {
+            const dom::Node node = child(document, i);
+            const DOMNodeType type = dom::node_type(node);
+            EXPECT_NE(type, NODE_ELEMENT) << c.what << " " << i;
+            // The platform's DOM answers no children of a document type declaration at all.
+            if (type != NODE_DOCUMENT_TYPE) EXPECT_FALSE(dom::first_child(node)) << c.what << " " << i;
+        }
+    }
+}
+
+TEST(Registry, ADocumentWithoutAnElementHasNoRoot) {
+    com_ptr<COrvane> registry = make<COrvane>();
+    ASSERT_TRUE(registry->LoadXML(Bstr(L"<!--c--><top/>").get()));
+    const dom::Node top = registry->Root()->node();
+    dom::remove_child(dom::owner_document(top).try_as<IXMLDOMNode>(), top);
+    Bstr description;
+    HRESULT hr = guarded(IID_NULL, [&] { registry->Root(); });
+    EXPECT_EQ(hr, hresult_of(ErrorNumber::ObjectNotSet));
+    com_ptr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
+    info->GetDescription(description.put());
+    EXPECT_EQ(description, L"The document holds no element, so it has no root group");
+}
+
 TEST(Registry, FailedLoadLeavesAFreshDocumentAndOldViewsTheirNodes) {
     com_ptr<COrvane> registry = make<COrvane>();
     Bstr good(L"<settings a='1'><child/>text</settings>");
