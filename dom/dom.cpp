@@ -3,6 +3,7 @@
 #include "dom/name_lookup.h"
 #include "dom/name_policy.h"
 #include "dom/namespaces.h"
+#include "dom/pattern_language.h"
 #include "dom/selection_namespaces.h"
 #include "runtime/apartment_factories.h"
 #include "runtime/errors.h"
@@ -226,11 +227,13 @@ AttributeMap attributes(const Node& node) {
 }
 
 Node select_single_node(const Node& node, BSTR pattern) {
-    // Names select by the names as written (dom/name_lookup.h); every other pattern is XPath, whose
-    // prefixes the selection namespaces declare first.
+    // Names select by the names as written (dom/name_lookup.h); every other pattern is read in the
+    // platform's default selection language and selected as the XPath that means the same
+    // (dom/pattern_language.h), whose prefixes the selection namespaces declare first.
     if (std::optional<Node> found = select_by_names(node, Bstr::view_of(pattern))) return std::move(*found);
-    declare_selection_prefixes(node, Bstr::view_of(pattern));
-    return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(pattern, out); },
+    const Bstr expression(xpath_of_pattern(Bstr::view_of(pattern)));
+    declare_selection_prefixes(node, expression.view());
+    return answer_of<Node>([&](auto out) { return on(node)->selectSingleNode(expression.get(), out); },
                            L"\"" + std::wstring(Bstr::view_of(pattern)) + L"\" is not a pattern that selects nodes");
 }
 

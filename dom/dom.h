@@ -106,7 +106,8 @@ NodeList child_nodes(const Node& node);
 AttributeMap attributes(const Node& node);
 
 // The first match of a pattern evaluated from the node, or null. A pattern of names selects by the
-// names as written (dom/name_lookup.h); any other pattern first changes the document's selection
+// names as written (dom/name_lookup.h); any other pattern is read in the platform's default
+// selection language (dom/pattern_language.h) and first changes the document's selection
 // namespaces to the prefixes it uses (dom/selection_namespaces.h).
 Node select_single_node(const Node& node, BSTR pattern);
 // The first match of an XPath expression as it stands, or null.

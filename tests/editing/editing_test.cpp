@@ -251,7 +251,8 @@ TEST(RemovePropertyGroup, SelectsThroughTheCollection) {
         {"32-bit position", long_variant(1), L"<g><a><c>cv</c>av</a><a>a2</a>gv</g>"},
         {"16-bit position", short_variant(0), L"<g><b x=\"1\">bv</b><a>a2</a>gv</g>"},
         {"name finds the first", Variant::of_string(L"a"), L"<g><b x=\"1\">bv</b><a>a2</a>gv</g>"},
-        {"pattern", Variant::of_string(L"a[2]"), L"<g><a><c>cv</c>av</a><b x=\"1\">bv</b>gv</g>"},
+        {"pattern, its index counted from 0", Variant::of_string(L"a[1]"),
+         L"<g><a><c>cv</c>av</a><b x=\"1\">bv</b>gv</g>"},
         {"pattern on an attribute", Variant::of_string(L"*[@x='1']"), L"<g><a><c>cv</c>av</a><a>a2</a>gv</g>"},
     };
     for (const auto& c : cases) {

@@ -157,7 +157,9 @@ private:
         static const std::vector<std::wstring> names = {
             L"a", L"b", L"g", L"window", L"Root", L"x", L"p:x", L"q:x", L"p:g", L"app:Window", L"xmlns",
             L"xmlns:p", L"xml:lang", L"", L"a b", L"1", L"@a", L"a[", L"a[(", L"*", L".", L"..", L"text()", L"/",
-            L"//a", L"a/b", L"\xD800", L"\xE9t\xE9", L"_", L"-a", L"a:", L":a", L"p:q:r", L"count(a)", L"a|b"};
+            L"//a", L"a/b", L"\xD800", L"\xE9t\xE9", L"_", L"-a", L"a:", L":a", L"p:q:r", L"count(a)", L"a|b",
+            L"g[0]", L"g[@x='2']", L"g[$not$ @x]", L"g!text()", L"g[end()]", L"@*", L"a!", L"a/@", L"t/", L"a[b",
+            L"window[@w $ieq$ '640']", L"*[1]/h", L"g[index()=1]"};
         std::wstring name = Pick(names);
         if (Chance(15)) name += std::to_wstring(Below(5));
         return name;

@@ -122,7 +122,7 @@ test("RemovePropertyGroup index forms", function () {
     var a = root.PropertyGroups("a");
     root.RemovePropertyGroup("a");
     root.RemovePropertyGroup(1);
-    root.RemovePropertyGroup("*[1]");
+    root.RemovePropertyGroup("*[0]");  // an index predicate counts from 0
     checkEqual("<g><e>ev</e>gv</g>", savedText(registry), "left after the removals");
 
     var refusals = [

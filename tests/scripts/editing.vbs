@@ -161,7 +161,7 @@ Sub RemovePropertyGroupForms()
     CheckNoError "by name"
     root.RemovePropertyGroup 1
     CheckNoError "by position"
-    root.RemovePropertyGroup "*[1]"
+    root.RemovePropertyGroup "*[0]"  ' an index predicate counts from 0
     CheckNoError "by pattern"
     CheckEqual "<g><e>ev</e>gv</g>", SavedText(registry), "left after the removals"
 

@@ -181,7 +181,9 @@ TEST(Registry, RootIsTheTopElementPastWhatStandsBeforeIt) {
             const DOMNodeType type = dom::node_type(node);
             EXPECT_NE(type, NODE_ELEMENT) << c.what << " " << i;
             // The platform's DOM answers no children of a document type declaration at all.
-            if (type != NODE_DOCUMENT_TYPE) EXPECT_FALSE(dom::first_child(node)) << c.what << " " << i;
+            if (type != NODE_DOCUMENT_TYPE) {
+                EXPECT_FALSE(dom::first_child(node)) << c.what << " " << i;
+            }
         }
     }
 }
