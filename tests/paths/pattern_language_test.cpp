@@ -31,6 +31,15 @@ std::wstring found_by(const Loaded& doc, const wchar_t* pattern) {
     return std::wstring(group->Name().view()) + L"#" + (id ? std::wstring(id->Value().view()) : L"");
 }
 
+// PropertyGroups.Item of a pattern, as a client sees it.
+Outcome item_of(const Loaded& doc, const std::wstring& pattern) {
+    const Variant index = string_variant(pattern.c_str());
+    return through_interface([&] {
+        com_ptr<_CPropertyGroup> found;
+        return static_cast<_CPropertyGroups*>(doc.root->PropertyGroups().get())->get_Item(index.get(), found.put());
+    });
+}
+
 TEST(PatternLanguage, FindsWhatThePlatformsDefaultLanguageFinds) {
     const struct {
         const wchar_t* pattern;
@@ -92,11 +101,7 @@ TEST(PatternLanguage, AMalformedPatternIsRefusedWithATextAndChangesNothing) {
           L"a;", L"a#b", L"a@b", L"[1]", L"Fragment[-1]", L"a[$ilt$ 'x']", L"a[$foo$ 1]", L"a['x]", L"a!b",
           L"Fragment!nodeName()", L"count(Fragment)", L"Product/@Id='*'", L"a[\xD800]"}) {
         SCOPED_TRACE(narrow(pattern));
-        const Variant index = string_variant(pattern);
-        Outcome item = through_interface([&] {
-            com_ptr<_CPropertyGroup> found;
-            return static_cast<_CPropertyGroups*>(doc.root->PropertyGroups().get())->get_Item(index.get(), found.put());
-        });
+        Outcome item = item_of(doc, pattern);
         expect_dom_error(item);
         EXPECT_EQ(item.description, L"\"" + std::wstring(pattern) + L"\" is not a pattern that selects nodes");
         EXPECT_EQ(found_by(doc, pattern), L"");
@@ -121,11 +126,7 @@ TEST(PatternLanguage, NoStringOfThePiecesCrashesTheSelection) {
         std::wstring pattern;
         const int count = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < count; ++i) pattern += pieces[random() % std::size(pieces)];
-        Outcome item = through_interface([&] {
-            com_ptr<_CPropertyGroup> found;
-            return static_cast<_CPropertyGroups*>(doc.root->PropertyGroups().get())
-                ->get_Item(string_variant(pattern.c_str()).get(), found.put());
-        });
+        Outcome item = item_of(doc, pattern);
         if (SUCCEEDED(item.status)) {
             ++selected;
         } else if (item.error() != hresult_of(ErrorNumber::TypeMismatch)) {
@@ -137,12 +138,7 @@ TEST(PatternLanguage, NoStringOfThePiecesCrashesTheSelection) {
     EXPECT_GT(refused, 0);
     for (const std::wstring& deep : {std::wstring(100000, L'(') + L"a" + std::wstring(100000, L')'),
                                      L"a" + std::wstring(50000, L'!') + L"b()", std::wstring(50000, L'[')}) {
-        Outcome item = through_interface([&] {
-            com_ptr<_CPropertyGroup> found;
-            return static_cast<_CPropertyGroups*>(doc.root->PropertyGroups().get())
-                ->get_Item(string_variant(deep.c_str()).get(), found.put());
-        });
-        expect_dom_error(item);
+        expect_dom_error(item_of(doc, deep));
     }
     EXPECT_EQ(saved(doc), before);
 }
