@@ -12,7 +12,7 @@ namespace {
 
 // A changes file's text: UTF-16 with its byte order mark, or UTF-8 (a mark skipped).
 std::wstring text_of(const std::string& bytes, const std::wstring& file) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
         std::wstring wide((bytes.size() - 2) / 2, L'\0');
         if (!wide.empty()) std::memcpy(wide.data(), bytes.data() + 2, wide.size() * sizeof(wchar_t));
         return wide;
@@ -31,7 +31,9 @@ std::string bytes_of(const std::wstring& file) {
     if (is_device(full)) throw failure(exit_code::usage, file + L": is a device, not a file");
     HANDLE handle = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw failure(exit_code::usage, file + L": cannot be read: " + last_error_text());
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw failure(exit_code::usage, file + L": cannot be read: " + last_error_text());
+    }
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
@@ -72,7 +74,8 @@ void change_list::read_changes_file(const std::wstring& file) {
         std::wstring_view rest = space == std::wstring_view::npos ? std::wstring_view{} : line.substr(space + 1);
         std::size_t after_path = rest.find(L' ');
         std::wstring_view path = rest.substr(0, after_path);
-        std::wstring_view value = after_path == std::wstring_view::npos ? std::wstring_view{} : rest.substr(after_path + 1);
+        std::wstring_view value =
+            after_path == std::wstring_view::npos ? std::wstring_view{} : rest.substr(after_path + 1);
         try {
             if (verb == L"set") {
                 add({false, std::wstring(path), std::wstring(value)});

@@ -187,7 +187,9 @@ request parse_command_line(const std::vector<std::wstring_view>& arguments) {
     if (spec->name == L"set" && count == 3) {
         parsed.changes.insert(parsed.changes.begin(), {false, parsed.operands[1], parsed.operands[2]});
     }
-    if (spec->name == L"remove" && count == 2) parsed.changes.insert(parsed.changes.begin(), {true, parsed.operands[1], {}});
+    if (spec->name == L"remove" && count == 2) {
+        parsed.changes.insert(parsed.changes.begin(), {true, parsed.operands[1], {}});
+    }
     if ((spec->options & kChanges) && parsed.changes.empty() && parsed.changes_files.empty()) {
         misuse(L"no change given", spec->name);
     }
