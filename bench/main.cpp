@@ -1,8 +1,9 @@
 // The benchmark: OrvaneLib against the raw DOM calls that do the same work, from C++ bound early
-// and late; then how a walk scales, memory over a million calls, and whether both modules may
-// unload once everything is released. Run it through scripts/bench.sh, which also runs the
-// script clients and prints the tables.
-// Usage: orvane_bench [parts...]   parts: early late scaling memory unload (default: all)
+// and late; then how a walk scales, memory over a million calls, the command-line tool against
+// the least program doing its work, and whether both modules may unload once everything is
+// released. Run it through scripts/bench.sh, which also runs the script clients and prints the
+// tables.
+// Usage: orvane_bench [parts...]   parts: early late scaling memory tool unload (default: all)
 
 #include "cases.h"
 #include "measure.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         if (wanted(argc, argv, "late")) run_late(fixture);
         if (wanted(argc, argv, "scaling")) run_scaling();
         if (wanted(argc, argv, "memory")) run_memory(fixture, env_number("ORVANE_BENCH_CALLS", 1000000));
+        if (wanted(argc, argv, "tool")) run_tool();
     }
     report_unload("every object released");
     CoUninitialize();

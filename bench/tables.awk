@@ -50,7 +50,7 @@ $1 == "memory" {
 $1 == "unload" { remember("unload", $2); unload[$2] = unload[$2] sprintf(" %s %s;", $3, $4) }
 
 END {
-    n = split("C++ early|C++ late|VBScript|JScript", clients, "|")
+    n = split("C++ early|C++ late|VBScript|JScript|orvane.exe", clients, "|")
     client_table("OrvaneLib time / raw DOM time (medians):", "ratio")
     client_table("\nMicroseconds per operation, OrvaneLib / raw DOM (medians):", "times")
     sizes = counts["n"]

@@ -8,7 +8,7 @@
 # measures the 64-bit ones.
 # ORVANE_BENCH_ROUNDS (default 7 for C++, 5 for scripts) and ORVANE_BENCH_CALLS (default 10^6)
 # shorten a run; `scripts/bench.sh early late` runs only those C++ parts (of early, late, scaling,
-# memory) and no scripts.
+# memory, tool) and no scripts.
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 "$here/setup.sh" >&2
