@@ -115,6 +115,7 @@ HRESULT write_to(const Document& document, IStream* stream) {
 }
 
 bool read_from(const Document& document, IStream* stream) {
+    detail::count_edit();
     const Variant source = stream_variant(stream);
     return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(source.get(), out); }) != VARIANT_FALSE;
 }

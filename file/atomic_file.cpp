@@ -1,5 +1,7 @@
 #include "file/atomic_file.h"
 
+#include "file/busy_retry.h"
+#include "file/file_paths.h"
 #include "runtime/errors.h"
 
 #include <atomic>
@@ -11,18 +13,6 @@
 namespace orvane::file {
 
 namespace {
-
-// The full path of `path` as the system resolves it (relative to the current folder).
-std::wstring full_path_of(std::wstring_view path) {
-    const std::wstring given(path);
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (length == 0) return given;
-        if (length < buffer.size()) return std::wstring(buffer.data(), length);
-        buffer.resize(length + 1);
-    }
-}
 
 std::wstring folder_of(const std::wstring& full_path) {
     const size_t separator = full_path.find_last_of(L"\\/");
@@ -41,6 +31,9 @@ std::wstring temporary_name(const std::wstring& folder, unsigned attempt) {
     swprintf(name, sizeof name / sizeof name[0], L"~orv%08x.tmp", number);
     return folder + name;
 }
+
+// How many times in a row the file system must refuse a rename before the save takes it as final.
+constexpr unsigned kRefusalsThatCount = 8;
 
 // How many taken names a save tries past before it gives up.
 constexpr unsigned kNameAttempts = 100;
@@ -66,14 +59,6 @@ std::wstring system_message(DWORD error) {
 // marks a file it writes for backup in any case, as it would the target written in place.)
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// Whether a full path names a device of the system's own namespace ("\\.\NUL", "\\.\CON")
-// rather than a file: such a name has no folder part after the prefix.
-bool is_device_name(const std::wstring& full_path) {
-    const std::wstring_view prefix = L"\\\\.\\";
-    return full_path.compare(0, prefix.size(), prefix) == 0 &&
-           full_path.find_first_of(L"\\/", prefix.size()) == std::wstring::npos;
-}
 
 // The path of the file that an open handle reaches, symbolic links followed; `given` where the
 // system cannot say (a volume without a drive letter).
@@ -176,11 +161,12 @@ void AtomicFile::create_beside(const std::wstring& path, bool replaces, DWORD at
     const DWORD kept = replaces ? attributes & kKeptAttributes : 0;
     const std::wstring folder = folder_of(path);
     DWORD error = create_new_file(folder, kept, nullptr);
-    // A file that may be written in a folder that may not: writing it in place could leave it
-    // torn, so the save is refused with the reason.
-    if (error == ERROR_ACCESS_DENIED && replaces) {
-        fail(HRESULT_FROM_WIN32(error),
-             L"the folder is not writable, and a safe save needs to create a file beside it");
+    // A folder where no new file may be made. Where the target is there and may be written, writing
+    // it in place could leave it torn, so the save is refused with the reason.
+    if (error == ERROR_ACCESS_DENIED) {
+        fail(HRESULT_FROM_WIN32(error), replaces ? L"the folder is not writable, and a safe save needs to create a "
+                                                   L"file beside it"
+                                                 : L"the folder is not writable");
     }
     if (error != ERROR_SUCCESS) fail_with_system_error(error);
     if (!security || FileSecurity::of(m_hFile).grants_as(security)) return;
@@ -304,14 +290,45 @@ void AtomicFile::commit() {
     }
     // One rename over the target, which the file system does at once. (ReplaceFileW would keep
     // more of the old file's metadata, but on this platform it moves the old file away before it
-    // moves the new one in: a moment with no file at all.)
-    if (!m_oCalls.replace(m_sTemporary.c_str(), m_sFinal.c_str())) {
+    // moves the new one in: a moment with no file at all.) While another program has the target
+    // open the rename is tried again for a moment, the new file marked for deletion meanwhile.
+    BusyRetry retry;
+    unsigned refusals = 0;
+    while (!m_oCalls.replace(m_sTemporary.c_str(), m_sFinal.c_str())) {
         const DWORD error = GetLastError();
+        const Blocker blocker = is_busy_error(error) ? blocker_of_replacement(error) : Blocker::None;
+        refusals = blocker == Blocker::Permissions ? refusals + 1 : 0;
         m_bDeletedOnClose = mark_for_deletion(true);
-        fail_with_system_error(error);
+        if (refusals == kRefusalsThatCount) {
+            fail(HRESULT_FROM_WIN32(error),
+                 L"this user may not replace the file: its folder lets only the file's owner do that (a shared folder "
+                 L"such as a temporary one), or the file's own permissions do not allow it");
+        }
+        if (blocker == Blocker::None) fail_with_system_error(error);
+        if (!retry.wait()) fail(HRESULT_FROM_WIN32(error), L"another program holds the file open");
+        if (m_bDeletedOnClose) {
+            if (!mark_for_deletion(false)) fail_with_system_error(GetLastError());
+            m_bDeletedOnClose = false;
+        }
     }
     m_bCommitted = true;
     CloseHandle(std::exchange(m_hFile, INVALID_HANDLE_VALUE));
+}
+
+// What stands in the way of a rename over the target that failed with a sharing or access error.
+// Another program's handle on the file's content makes an open for exclusive use a sharing
+// violation; where that open succeeds, no one holds the file, and the file system itself refused.
+// (On this platform a file that is open in any way cannot be replaced, and a moment's open only of
+// its attributes, as another save's, does not show: so the verdict counts only when it repeats.)
+AtomicFile::Blocker AtomicFile::blocker_of_replacement(DWORD error) const {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return Blocker::OtherProgram;
+    const HANDLE target =
+        CreateFileW(m_sFinal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target != INVALID_HANDLE_VALUE) {
+        CloseHandle(target);
+        return Blocker::Permissions;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Blocker::OtherProgram : Blocker::Permissions;
 }
 
 void AtomicFile::fail(HRESULT hr, std::wstring_view reason) const {

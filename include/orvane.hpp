@@ -5,11 +5,11 @@
 // or UTF-8 text and come out as std::wstring; a failed call throws orvane::error with the status,
 // the automation error number and the library's own description. A failed load stays a bool, as
 // in the library. Nothing is cached: every handle is a live view onto the document, as the
-// library's objects are.
+// library's objects are. orvane::edit changes a file under a lock that every such edit respects.
 //
 // What it adds to the library's calls, all on the caller's side: typed values (get<T>, set) with
 // fixed conversion rules, written out below; paths that end in a property ("Window/left"); UTF-8
-// arguments; and the errors above, where the library answers a status.
+// arguments; the errors above, where the library answers a status; and orvane::edit's lock.
 //
 // Link with ole32 and oleaut32. The identifiers come from OrvaneLib.h (__uuidof), so a program
 // needs no identifiers file.
@@ -19,7 +19,9 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <iterator>
 #include <limits>
@@ -30,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -724,5 +727,162 @@ public:
     apartment& operator=(const apartment&) = delete;
     ~apartment() { CoUninitialize(); }
 };
+
+namespace detail {
+
+// The lock of one file's edits: the file "<target>.lock" beside it, held open for exclusive use.
+// The lock is the open handle, not the file: the system lets go of it when the handle closes, also
+// when the process dies, so a dead editor never blocks another and a lock file nobody holds is
+// simply taken. The file is deleted as the lock is let go (a killed editor leaves it, empty, for
+// the next to take). Editors on one machine first queue for a turn (a named mutex, which the
+// system hands to its waiters in turn and frees when its holder dies): without it, an editor that
+// edits again at once would take the lock file again before another's next try.
+class edit_lock {
+public:
+    edit_lock(const std::wstring& target, std::chrono::milliseconds wait)
+        : m_sTarget(target), m_sLock(target + L".lock") {
+        using clock = std::chrono::steady_clock;
+        const clock::time_point deadline = clock::now() + wait;
+        take_turn(wait);
+        std::chrono::milliseconds pause{1};
+        bool refused_before = false;
+        for (;;) {
+            m_hLock = CreateFileW(m_sLock.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_HIDDEN, nullptr);
+            if (m_hLock != INVALID_HANDLE_VALUE) break;
+            const DWORD failure = GetLastError();
+            // Held by another editor (or being deleted as it lets go): wait. Access denied where no
+            // lock file is there at all, twice in a row, is the folder refusing a new file.
+            bool held = failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION;
+            if (failure == ERROR_ACCESS_DENIED) {
+                const bool there = GetFileAttributesW(m_sLock.c_str()) != INVALID_FILE_ATTRIBUTES;
+                held = there || !refused_before;
+                refused_before = !there;
+            }
+            if (!held) {
+                fail(HRESULT_FROM_WIN32(failure),
+                     L"the lock \"" + m_sLock + L"\" cannot be made: " + system_text(HRESULT_FROM_WIN32(failure)));
+            }
+            if (clock::now() >= deadline) timed_out(wait);
+            std::this_thread::sleep_for(std::min<clock::duration>(pause, deadline - clock::now()));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
+        // A lock file holds nothing: a file of that name with content is someone's own, and stays.
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(m_hLock, &size) || size.QuadPart != 0) {
+            CloseHandle(std::exchange(m_hLock, INVALID_HANDLE_VALUE));
+            fail(HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), L"\"" + m_sLock + L"\" is in the way, a file that is no lock");
+        }
+    }
+    edit_lock(const edit_lock&) = delete;
+    edit_lock& operator=(const edit_lock&) = delete;
+    // Marked for deletion only now: a lock file pending deletion would refuse the next editor with
+    // "access denied" instead of a sharing violation, which it waits out.
+    ~edit_lock() {
+        if (m_hLock != INVALID_HANDLE_VALUE) {
+            FILE_DISPOSITION_INFO disposition = {TRUE};
+            SetFileInformationByHandle(m_hLock, FileDispositionInfo, &disposition, sizeof disposition);
+            CloseHandle(m_hLock);
+        }
+        release_turn();
+    }
+
+    [[noreturn]] void fail(HRESULT code, const std::wstring& reason) {
+        release_turn();
+        throw error(code, L"Cannot edit \"" + m_sTarget + L"\": " + reason);
+    }
+
+private:
+    // The turn's name: the full path in lower case (names of files are compared so), with "/" for
+    // "\", which a name may not hold. Where no turn can be had, the lock file alone decides.
+    void take_turn(std::chrono::milliseconds wait) {
+        std::wstring name = m_sTarget;
+        CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+        for (wchar_t& c : name) {
+            if (c == L'\\') c = L'/';
+        }
+        for (const wchar_t* space : {L"Global\\orvane-edit:", L"Local\\orvane-edit:"}) {
+            m_hTurn = CreateMutexW(nullptr, FALSE, (space + name).c_str());
+            if (m_hTurn) break;
+        }
+        if (!m_hTurn) return;
+        const DWORD waited =
+            WaitForSingleObject(m_hTurn, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1)));
+        // An abandoned turn is this one's: its holder died.
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return;
+        CloseHandle(std::exchange(m_hTurn, nullptr));
+        timed_out(wait);
+    }
+    void release_turn() noexcept {
+        if (!m_hTurn) return;
+        ReleaseMutex(m_hTurn);
+        CloseHandle(std::exchange(m_hTurn, nullptr));
+    }
+    [[noreturn]] void timed_out(std::chrono::milliseconds wait) {
+        fail(HRESULT_FROM_WIN32(ERROR_TIMEOUT), L"another program is editing it (its lock \"" + m_sLock +
+                                                    L"\" was not free within " + std::to_wstring(wait.count()) +
+                                                    L" ms)");
+    }
+
+    std::wstring m_sTarget;
+    std::wstring m_sLock;
+    HANDLE m_hTurn = nullptr;
+    HANDLE m_hLock = INVALID_HANDLE_VALUE;
+};
+
+inline std::wstring full_path(std::wstring_view path) {
+    std::wstring given(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return given;
+        if (length < full.size()) return full.substr(0, length);
+        full.resize(length + 1);
+    }
+}
+
+}  // namespace detail
+
+// How long orvane::edit waits by default for another program's edit of the same file.
+inline constexpr std::chrono::milliseconds default_edit_wait{10000};
+
+// Changes the file at path so that no other edit's update is lost: takes the file's lock (waiting
+// up to `wait` for another edit to end), loads the file (or starts from a fresh document when there
+// is no file yet), calls change with the root group (or with the registry, if it takes that), saves,
+// and lets go of the lock. A change that returns false saves nothing. Answers whether it saved. A
+// change that throws leaves the file as it was. Only edits take the lock: a plain load and save
+// neither wait for it nor hold it.
+template <class Change>
+bool edit(const text& path, Change&& change, std::chrono::milliseconds wait = default_edit_wait) {
+    std::wstring_view given = path.view();
+    if (given.empty() || given.find(L"://") != std::wstring_view::npos) {
+        throw error(detail::numbered(5),
+                    L"Cannot edit \"" + std::wstring(given) + L"\": edit takes the path of a file");
+    }
+    const std::wstring target = detail::full_path(given);
+    detail::edit_lock lock(target, wait);
+    registry settings;
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES && !settings.load(target)) {
+        lock.fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), L"the file does not load");
+    }
+    bool changed = true;
+    if constexpr (std::is_invocable_v<Change&, group>) {
+        using answer = std::invoke_result_t<Change&, group>;
+        if constexpr (std::is_same_v<answer, bool>) {
+            changed = change(settings.root());
+        } else {
+            change(settings.root());
+        }
+    } else {
+        using answer = std::invoke_result_t<Change&, const registry&>;
+        if constexpr (std::is_same_v<answer, bool>) {
+            changed = change(static_cast<const registry&>(settings));
+        } else {
+            change(static_cast<const registry&>(settings));
+        }
+    }
+    if (changed) settings.save(target);
+    return changed;
+}
 
 }  // namespace orvane

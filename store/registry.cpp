@@ -1,5 +1,6 @@
 #include "store/registry.h"
 
+#include "file/load.h"
 #include "file/save.h"
 #include "store/property_group.h"
 
@@ -25,7 +26,7 @@ com_ptr<CPropertyGroup> COrvane::Root() const {
     return CPropertyGroup::bound_to(top);
 }
 
-bool COrvane::Load(BSTR xmlSource) { return replace_document_unless(dom::load(m_oDoc, xmlSource)); }
+bool COrvane::Load(BSTR xmlSource) { return replace_document_unless(file::load(m_oDoc, xmlSource)); }
 
 bool COrvane::LoadXML(BSTR bstrXML) { return replace_document_unless(dom::load_xml(m_oDoc, bstrXML)); }
 

@@ -30,6 +30,19 @@ Sub SaveInAFolderThatIsNotWritable()
     SaveText "protected\settings.xml", "refused"
     CheckError -2147024891, "Cannot save """ & folder & "\protected\settings.xml"": the folder is not writable, " & _
                "and a safe save needs to create a file beside it", "Save in a folder that is not writable"
+    SaveText "protected\new.xml", "refused"
+    CheckError -2147024891, "Cannot save """ & folder & "\protected\new.xml"": the folder is not writable", _
+               "Save of a new file in a folder that is not writable"
+End Sub
+
+' A file of another user's in a folder that everyone may write but where only a file's owner may
+' delete or replace it (the sticky bit of a shared temporary folder).
+Sub SaveOverAnotherUsersFileInAStickyFolder()
+    On Error Resume Next
+    SaveText "sticky\settings.xml", "refused"
+    CheckError -2147024891, "Cannot save """ & folder & "\sticky\settings.xml"": this user may not replace the " & _
+               "file: its folder lets only the file's owner do that (a shared folder such as a temporary one), or " & _
+               "the file's own permissions do not allow it", "Save over another user's file in a sticky folder"
 End Sub
 
 If part = "owner" Or part = "unprivileged" Then
@@ -39,5 +52,8 @@ Else
 End If
 If part = "unprivileged" Then
     Start "a folder that is not writable": SaveInAFolderThatIsNotWritable: Done
+    If shell.Environment("PROCESS")("ORVANE_SAVE_STICKY") = "1" Then
+        Start "another user's file in a sticky folder": SaveOverAnotherUsersFileInAStickyFolder: Done
+    End If
 End If
 Finish

@@ -9,6 +9,7 @@
 #include "store/property_group.h"
 #include "store/registry.h"
 #include "tests/store/large_document.h"
+#include "tests/support/files.h"
 #include "tests/support/outcome.h"
 
 #include <gtest/gtest.h>
@@ -26,69 +27,10 @@
 namespace orvane {
 namespace {
 
-std::string bytes_of(const std::wstring& path) {
-    std::string bytes;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void write_bytes(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(file);
-}
-
-std::vector<std::wstring> files_in(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
-
-// A new, empty folder of its own for each test, removed with whatever it holds.
-class Folder {
-public:
-    Folder() : m_sPath(new_empty_folder()) {}
-    explicit Folder(std::wstring path) : m_sPath(std::move(path)) { CreateDirectoryW(m_sPath.c_str(), nullptr); }
-    ~Folder() {
-        for (const std::wstring& name : files_in(m_sPath)) {
-            SetFileAttributesW(file(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(file(name).c_str());
-        }
-        RemoveDirectoryW(m_sPath.c_str());
-    }
-    std::wstring file(const std::wstring& name) const { return m_sPath + L"\\" + name; }
-    const std::wstring& path() const { return m_sPath; }
-
-private:
-    // A folder that this object makes, so that it holds nothing at first: a test process that was
-    // killed leaves its folder behind, and Wine soon gives a later process the same number.
-    static std::wstring new_empty_folder() {
-        static int counter = 0;
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        for (;;) {
-            std::wstring path = std::wstring(temp) + L"orvane-save-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(++counter);
-            if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return path;
-        }
-    }
-    std::wstring m_sPath;
-};
+using testing::bytes_of;
+using testing::files_in;
+using testing::Folder;
+using testing::write_bytes;
 
 com_ptr<COrvane> registry_of(const wchar_t* xml) {
     com_ptr<COrvane> registry = make<COrvane>();
@@ -480,6 +422,7 @@ private:
     PROCESS_INFORMATION m_oProcess = {};
 };
 
+// The save waits a moment for the other program (see the sharing test), then fails with the cause.
 TEST(Save, ATargetHeldOpenByAnotherProcessIsReplacedOrLeftWhole) {
     Folder folder;
     const std::wstring target = folder.file(L"settings.xml");
@@ -492,6 +435,8 @@ TEST(Save, ATargetHeldOpenByAnotherProcessIsReplacedOrLeftWhole) {
                 failure.status == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION))
         << std::hex << failure.status << " " << narrow(failure.description);
     expect_names_path_and_reason(failure, target, "held open");
+    EXPECT_NE(failure.description.find(L": another program holds the file open"), std::wstring::npos)
+        << narrow(failure.description);
     EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"});
     holder.kill();
     EXPECT_EQ(bytes_of(target), kOldFile);

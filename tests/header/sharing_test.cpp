@@ -1,0 +1,90 @@
+// Two programs on one settings file, each with two threads in apartments of their own, all doing
+// load, add one property, save: every load of the file (always complete on disk) succeeds and no
+// save fails for the others' opens; then all doing locked edits of one counter: none is lost.
+// ORVANE_SHARING_ROUNDS sets the rounds of each thread (a longer run); the suite runs a few.
+
+#include "orvane.hpp"
+
+#include "tests/support/files.h"
+#include "tests/support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvane::testing::files_in;
+using orvane::testing::Folder;
+using orvane::testing::narrow;
+
+long rounds_per_thread() {
+    const char* given = std::getenv("ORVANE_SHARING_ROUNDS");
+    return given && std::atol(given) > 0 ? std::atol(given) : 40;
+}
+
+std::wstring worker_program() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"sharing_worker.exe";
+}
+
+// Runs two workers side by side and answers what each reported.
+std::vector<std::string> run_workers(const wchar_t* mode, const std::wstring& file, const Folder& results,
+                                     long rounds) {
+    std::vector<PROCESS_INFORMATION> started;
+    for (int number = 0; number < 2; ++number) {
+        std::wstring command = L"\"" + worker_program() + L"\" " + mode + L" \"" + file + L"\" " +
+                               std::to_wstring(rounds) + L" \"" + results.file(L"worker" + std::to_wstring(number)) +
+                               L"\" p" + std::to_wstring(number);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &process))
+            << GetLastError();
+        CloseHandle(process.hThread);
+        started.push_back(process);
+    }
+    std::vector<std::string> reports;
+    for (int number = 0; number < 2; ++number) {
+        WaitForSingleObject(started[number].hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(started[number].hProcess, &code);
+        CloseHandle(started[number].hProcess);
+        EXPECT_EQ(code, 0u) << "worker " << number;
+        std::ifstream in(results.file(L"worker" + std::to_wstring(number)).c_str());
+        std::stringstream text;
+        text << in.rdbuf();
+        reports.push_back(text.str());
+    }
+    return reports;
+}
+
+TEST(Sharing, TwoProgramsOnOneFileLoadEveryTimeSaveEveryTimeAndLoseNoLockedEdit) {
+    const long rounds = rounds_per_thread();
+    Folder folder, results;
+    const std::wstring file = folder.file(L"settings.xml");
+    {
+        orvane::registry settings;
+        settings.root().set(L"Stats/count", 0);
+        settings.save(file);
+    }
+    for (const std::string& report : run_workers(L"plain", file, results, rounds)) {
+        EXPECT_EQ(report.substr(0, report.find('\n')), "loads 0 saves 0 edits 0") << report;
+    }
+    for (const std::string& report : run_workers(L"edit", file, results, rounds)) {
+        EXPECT_EQ(report.substr(0, report.find('\n')), "loads 0 saves 0 edits 0") << report;
+    }
+    orvane::registry settings;
+    ASSERT_TRUE(settings.load(file));
+    EXPECT_EQ(settings.root().get<long>(L"Stats/count", -1), 2 * 2 * rounds) << "an update was lost";
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"}) << "nothing is left beside it";
+}
+
+}  // namespace
