@@ -5,9 +5,9 @@
 
 #include "file/atomic_file.h"
 #include "file/save_output.h"
+#include "file/sequential_stream.h"
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
-#include "runtime/single_interface.h"
 
 #include <objidl.h>
 
@@ -15,7 +15,7 @@
 
 namespace orvane::file {
 
-class FileStream final : public single_interface<IStream, ISequentialStream> {
+class FileStream final : public SequentialStream {
 public:
     static com_ptr<FileStream> onto(SaveOutput& output);
     static com_ptr<FileStream> reading(AtomicFile& file);
@@ -26,19 +26,6 @@ public:
     // ISequentialStream
     HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* read) override;
     HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* written) override;
-
-    // IStream
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
     FileStream(AtomicFile& file, SaveOutput* output) noexcept : m_oFile(file), m_pOutput(output) {}

@@ -4,8 +4,8 @@
 // on reading the file it opened); a sharing error from another program's open is tried again for
 // a moment (file/busy_retry.h).
 
+#include "file/sequential_stream.h"
 #include "runtime/com_ptr.h"
-#include "runtime/single_interface.h"
 
 #include <objidl.h>
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 namespace orvane::file {
 
-class ReadStream final : public single_interface<IStream, ISequentialStream> {
+class ReadStream final : public SequentialStream {
 public:
     // The open file, or null with the system's error in `error`.
     static com_ptr<ReadStream> open(const std::wstring& path, DWORD& error);
@@ -32,19 +32,6 @@ public:
     // ISequentialStream
     HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* read) override;
     HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG* written) override;
-
-    // IStream: a stream that is only read from its start to its end.
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
     explicit ReadStream(HANDLE file) noexcept : m_hFile(file) {}
