@@ -27,7 +27,8 @@ constexpr std::array<command_spec, 6> kCommands = {{
     {L"set", 1, 3, kChanges, L"orvane set FILE [PATH VALUE] [--set PATH VALUE]... [--remove PATH]... [--changes LIST]",
      L"Stores VALUE at PATH, making the groups that are missing, and the file when it does not exist.\r\n"
      L"Every change of one call (--set, --remove, the lines of a LIST file: \"set PATH VALUE\" or\r\n"
-     L"\"remove PATH\") is saved at once, or none is."},
+     L"\"remove PATH\") is saved at once, or none is, under the file's edit lock (FILE.lock): another\r\n"
+     L"program's edit at the same time waits, and loses nothing."},
     {L"remove", 1, 2, kChanges,
      L"orvane remove FILE [PATH] [--remove PATH]... [--set PATH VALUE]... [--changes LIST]",
      L"Removes the property or group at PATH; one that is not there is exit code 1, and nothing is\r\n"

@@ -30,15 +30,13 @@ exit_code get(const request& asked, text_output& out) {
     return exit_code::done;
 }
 
-// set and remove: every change made on the file's document under its lock, and saved once.
+// set and remove: every change made on the file's document and saved once, under the file's edit
+// lock, so that an edit of another program (or of another call) at the same time loses nothing.
 exit_code change(const request& asked) {
     settings_file file(asked.operands[0]);
     change_list changes(asked);
     try {
-        orvane::registry document;
-        if (file.exists()) document = file.load();
-        changes.apply(document.root());
-        document.save(file.path());
+        orvane::edit(file.path(), [&](orvane::group top) { changes.apply(top); });
     } catch (const orvane::error& failed) {
         if (failed.code() == HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) {
             throw failure(exit_code::unreadable, about(file, file.why_not_loaded(orvane::registry())));
