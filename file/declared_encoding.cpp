@@ -1,5 +1,7 @@
 #include "file/declared_encoding.h"
 
+#include "file/code_page_text.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -57,9 +59,11 @@ bool is_utf8_beyond_ascii(const std::string& text) {
     return beyond;
 }
 
-void append_unit(std::string& out, char32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
+void append_unit(std::string& out, char32_t unit, bool big_endian) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
 }
 
 }  // namespace
@@ -105,9 +109,14 @@ void DeclaredEncoding::decide() {
                 if (close != std::string_view::npos) {
                     m_nEncodingAt = at + 1;
                     m_sEncoding = head.substr(at + 1, close - at - 1);
-                    mode = names(m_sEncoding, "UTF-8") ? Mode::Through
-                           : names(m_sEncoding, "UTF-16") ? Mode::Utf16
-                                                          : Mode::HeldWhole;
+                    // The parser reads "UTF-16" and "UTF16" in either byte order, with or without
+                    // a byte order mark, "UTF-16LE" and "UTF-16BE" only in the order they name.
+                    const bool little = names(m_sEncoding, "UTF-16LE");
+                    m_bBigEndian = names(m_sEncoding, "UTF-16BE");
+                    m_bByteOrderMark = names(m_sEncoding, "UTF-16") || names(m_sEncoding, "UTF16");
+                    mode = names(m_sEncoding, "UTF-8")                      ? Mode::Through
+                           : little || m_bBigEndian || m_bByteOrderMark ? Mode::Utf16
+                                                                         : Mode::HeldWhole;
                 }
             }
         }
@@ -115,7 +124,7 @@ void DeclaredEncoding::decide() {
     m_eMode = mode;
     if (mode == Mode::HeldWhole) return;
     const std::string held = std::exchange(m_sHeld, std::string());
-    if (mode == Mode::Utf16) m_oFile.write("\xFF\xFE", 2);
+    if (mode == Mode::Utf16 && m_bByteOrderMark) m_oFile.write("\xFF\xFE", 2);
     write(held.data(), held.size());
 }
 
@@ -136,10 +145,10 @@ void DeclaredEncoding::write_utf16(const char* data, size_t size) {
         const char32_t c = length ? decoded(bytes + i, length) : 0x110000;
         if (c > 0x10FFFF) m_oFile.fail(E_FAIL, L"the XML component wrote text that is not UTF-8");
         if (c >= 0x10000) {
-            append_unit(out, 0xD800 + ((c - 0x10000) >> 10));
-            append_unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+            append_unit(out, 0xD800 + ((c - 0x10000) >> 10), m_bBigEndian);
+            append_unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), m_bBigEndian);
         } else {
-            append_unit(out, c);
+            append_unit(out, c, m_bBigEndian);
         }
         i += length;
     }
@@ -151,10 +160,17 @@ void DeclaredEncoding::finish() {
     if (m_eMode == Mode::Utf16 && !m_sPartial.empty()) {
         m_oFile.fail(E_FAIL, L"the XML component wrote text that is not UTF-8");
     }
-    if (m_eMode == Mode::HeldWhole && is_utf8_beyond_ascii(m_sHeld)) {
-        m_sHeld.replace(m_nEncodingAt, m_sEncoding.size(), "UTF-8");
+    std::string held = std::exchange(m_sHeld, std::string());
+    if (m_eMode == Mode::HeldWhole) {
+        if (const std::optional<unsigned> code_page = code_page_named(m_sEncoding)) {
+            CodePageText converted = in_code_page(held, *code_page, m_sEncoding);
+            if (!converted.refusal.empty()) m_oFile.fail(E_FAIL, converted.refusal);
+            held = std::move(converted.bytes);
+        } else if (is_utf8_beyond_ascii(held)) {
+            // An encoding the platform has no converter for: the text stays UTF-8, and says so.
+            held.replace(m_nEncodingAt, m_sEncoding.size(), "UTF-8");
+        }
     }
-    const std::string held = std::exchange(m_sHeld, std::string());
     m_eMode = Mode::Through;
     m_oFile.write(held.data(), held.size());
 }

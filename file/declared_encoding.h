@@ -6,10 +6,14 @@
 // declared encoding already and goes through as it is; so does one without a declaration or
 // with a declared UTF-8.
 //
-// - Declared UTF-16: the text is written in UTF-16 (little-endian, with a byte order mark).
-// - Declared another encoding: the text is held until its end. Text in UTF-8 with a character
-//   beyond ASCII is written with the declaration naming UTF-8 instead (the library has no
-//   converter for every encoding a document may name); any other text is written as it came.
+// - Declared UTF-16 (or UTF16): the text is written in UTF-16, little-endian, after a byte order
+//   mark; declared UTF-16LE or UTF-16BE, in the byte order the name says, without one (the parser
+//   reads those names in that order only).
+// - Declared another encoding: the text is held until its end and written in the code page that
+//   the platform's table of character sets gives the name (file/code_page_text.h), with character
+//   references for what the code page cannot hold, or not at all where a reference cannot stand.
+//   Under a name the platform has no code page for, text with a character beyond ASCII is
+//   written in UTF-8 with the declaration naming UTF-8; any other text as it came.
 
 #include "file/atomic_file.h"
 
@@ -39,6 +43,8 @@ private:
     std::string m_sPartial;  // the first bytes of a character cut off by the end of a write
     std::string m_sEncoding; // as the declaration names it
     size_t m_nEncodingAt = 0;
+    bool m_bBigEndian = false;      // UTF-16 written high byte first
+    bool m_bByteOrderMark = false;  // UTF-16 written after a byte order mark
 };
 
 }  // namespace orvane::file

@@ -284,15 +284,22 @@ TEST(Save, WhatTheParserWouldNotReadBackIsNotSaved) {
     }
 }
 
-// The DOM writes UTF-8 whatever the declaration names; the save writes the declared encoding, or
-// where it cannot, declares the UTF-8 it writes. A file in UTF-8, or with a byte order mark,
-// is the DOM's own text.
+// UTF-16 text as bytes: little-endian after a byte order mark, or without one in either order.
+enum class Utf16 { Marked, Little, Big };
+std::string utf16_bytes(const std::wstring& text, Utf16 form = Utf16::Marked) {
+    std::string bytes = form == Utf16::Marked ? "\xFF\xFE" : "";
+    for (const wchar_t c : text) {
+        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        bytes += form == Utf16::Big ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// The DOM writes UTF-8 whatever the declaration names; the save writes the declared encoding: each
+// name the parser reads for UTF-16 in the byte order it names, a one-byte encoding in its code
+// page. A file in UTF-8, or with a byte order mark, is the DOM's own text.
 TEST(Save, TheFileIsInTheEncodingItsDeclarationNames) {
-    const auto utf16 = [](const std::wstring& text) {
-        std::string bytes = "\xFF\xFE";
-        for (const wchar_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        return bytes;
-    };
+    const auto utf16 = [](const std::wstring& text) { return utf16_bytes(text); };
     const struct {
         const char* what;
         std::string file;   // as it was loaded
@@ -303,8 +310,23 @@ TEST(Save, TheFileIsInTheEncodingItsDeclarationNames) {
          utf16(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Root a=\"caf\x00e9\">v\x4e2d\xd83d\xde00</Root>\n")},
         {"utf-16 in lower case", utf16(L"<?xml version='1.0' encoding='utf-16' standalone='yes'?><Root/>"),
          utf16(L"<?xml version=\"1.0\" encoding=\"utf-16\" standalone=\"yes\"?>\n<Root/>\n")},
+        {"UTF-16LE",
+         utf16_bytes(L"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><Root a=\"caf\x00e9\"/>", Utf16::Little),
+         utf16_bytes(L"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\n<Root a=\"caf\x00e9\"/>\n", Utf16::Little)},
+        {"utf-16le", utf16_bytes(L"<?xml version=\"1.0\" encoding=\"utf-16le\"?><Root>\x4e2d</Root>", Utf16::Little),
+         utf16_bytes(L"<?xml version=\"1.0\" encoding=\"utf-16le\"?>\n<Root>\x4e2d</Root>\n", Utf16::Little)},
+        {"UTF-16BE", utf16_bytes(L"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><Root a=\"caf\x00e9\"/>", Utf16::Big),
+         utf16_bytes(L"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\n<Root a=\"caf\x00e9\"/>\n", Utf16::Big)},
+        {"UTF16, read in either order", utf16_bytes(L"<?xml version=\"1.0\" encoding=\"UTF16\"?><Root/>", Utf16::Big),
+         utf16(L"<?xml version=\"1.0\" encoding=\"UTF16\"?>\n<Root/>\n")},
         {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root a=\"caf\xE9\"/>",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"caf\xC3\xA9\"/>\n"},
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Root a=\"caf\xE9\"/>\n"},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Root a=\"\x80\">caf\xE9<!--\x80--></Root>",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<Root a=\"\x80\">caf\xE9<!--\x80--></Root>\n"},
+        {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Root>\xE6</Root>",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Root>\xE6</Root>\n"},
+        {"ISO-8859-15", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><Root>\xA4</Root>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<Root>\xA4</Root>\n"},
         {"ISO-8859-1 in ASCII", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root a=\"cafe\"/>",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Root a=\"cafe\"/>\n"},
         {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root a=\"caf\xC3\xA9\"/>",
@@ -325,6 +347,54 @@ TEST(Save, TheFileIsInTheEncodingItsDeclarationNames) {
         ASSERT_TRUE(reader->Load(Bstr(target).get()));
         reader->Save(Bstr(source).get());
         EXPECT_EQ(bytes_of(source), c.saved);
+    }
+}
+
+// A character that the declared one-byte encoding cannot hold is written as a character reference
+// in text and in an attribute value, and reads back as itself; in a name, a comment, a processing
+// instruction or a CDATA section no reference can stand, and the save fails with the reason.
+TEST(Save, ACharacterTheDeclaredEncodingCannotHoldIsAReferenceOrARefusal) {
+    const struct {
+        const char* what;
+        const wchar_t* xml;
+        std::string saved;     // empty when the save is refused
+        const wchar_t* value;  // of the root, read back
+        const wchar_t* where;  // of the refusal
+    } cases[] = {
+        {"in text and in an attribute",
+         L"<?xml version='1.0' encoding='ISO-8859-1'?><Root a='\x4e2d\xe9'>\x4e2d\xd83d\xde00</Root>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Root a=\"&#x4E2D;\xE9\">&#x4E2D;&#x1F600;</Root>\n",
+         L"\x4e2d\xd83d\xde00", nullptr},
+        {"beyond ASCII", L"<?xml version='1.0' encoding='US-ASCII'?><Root>caf\xe9</Root>",
+         "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<Root>caf&#xE9;</Root>\n", L"caf\xe9", nullptr},
+        {"UTF16 read from text", L"<?xml version='1.0' encoding='utf16'?><Root>\x4e2d</Root>",
+         utf16_bytes(L"<?xml version=\"1.0\" encoding=\"utf16\"?>\n<Root>\x4e2d</Root>\n"), L"\x4e2d", nullptr},
+        {"in a comment", L"<?xml version='1.0' encoding='ISO-8859-1'?><Root><!--\x4e2d--></Root>", "", nullptr,
+         L"U+4E2D stands in a comment"},
+        {"in a name", L"<?xml version='1.0' encoding='windows-1252'?><Root><g\x4e2d/></Root>", "", nullptr,
+         L"U+4E2D stands in a name"},
+        {"in a CDATA section", L"<?xml version='1.0' encoding='ISO-8859-1'?><Root><![CDATA[\x4e2d]]></Root>", "",
+         nullptr, L"U+4E2D stands in a CDATA section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::wstring target = folder.file(L"settings.xml");
+        write_bytes(target, kOldFile);
+        com_ptr<COrvane> registry = make<COrvane>();
+        ASSERT_TRUE(registry->LoadXML(Bstr(c.xml).get()));
+        const testing::Outcome outcome = save_outcome(registry, target);
+        if (c.where) {
+            EXPECT_EQ(outcome.status, E_FAIL);
+            EXPECT_NE(outcome.description.find(c.where), std::wstring::npos) << narrow(outcome.description);
+            EXPECT_EQ(bytes_of(target), kOldFile);
+            continue;
+        }
+        ASSERT_TRUE(outcome.ok()) << narrow(outcome.description);
+        EXPECT_EQ(bytes_of(target), c.saved);
+        com_ptr<COrvane> reader = make<COrvane>();
+        ASSERT_TRUE(reader->Load(Bstr(target).get()));
+        EXPECT_EQ(reader->Root()->Value(), c.value);
     }
 }
 
