@@ -75,10 +75,16 @@ exit_code check(const request& asked, text_output& out) {
 }  // namespace
 
 exit_code run_command(const request& asked, text_output& out) {
-    if (asked.command == L"get") return get(asked, out);
-    if (asked.command == L"set" || asked.command == L"remove") return change(asked);
-    if (asked.command == L"list" || asked.command == L"show") return show(asked, out);
-    return check(asked, out);
+    try {
+        if (asked.command == L"get") return get(asked, out);
+        if (asked.command == L"set" || asked.command == L"remove") return change(asked);
+        if (asked.command == L"list" || asked.command == L"show") return show(asked, out);
+        return check(asked, out);
+    } catch (const orvane::error& failed) {
+        // The library failed where the command expects nothing to fail (a group it cannot walk,
+        // the library not registered): its own text, as a file that cannot be read.
+        throw failure(exit_code::unreadable, asked.operands.front() + L": " + failed.description());
+    }
 }
 
 }  // namespace orvane::tool

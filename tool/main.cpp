@@ -44,7 +44,7 @@ int run(const std::vector<std::wstring_view>& arguments) {
         text_output(STD_ERROR_HANDLE, redirected).line(L"orvane: " + failed.message());
         return exit_with(failed.code());
     } catch (const orvane::error& failed) {
-        // The library failed where the command did not expect it: its own text, as a read failure.
+        // COM itself cannot start on this thread.
         out.flush();
         text_output(STD_ERROR_HANDLE, redirected).line(L"orvane: " + failed.description());
         return exit_with(exit_code::unreadable);
