@@ -30,8 +30,6 @@ settings_file::settings_file(std::wstring_view written) : m_sWritten(written), m
     if (is_device(m_sPath)) throw failure(exit_code::unreadable, about(*this, L"is a device, not a file"));
 }
 
-bool settings_file::exists() const { return GetFileAttributesW(m_sPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 orvane::registry settings_file::load() const {
     orvane::registry document;
     if (std::wstring why = why_not_loaded(document); !why.empty()) {

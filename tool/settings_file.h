@@ -18,7 +18,6 @@ public:
     const std::wstring& name() const noexcept { return m_sWritten; }
     // The full path the library is given.
     const std::wstring& path() const noexcept { return m_sPath; }
-    bool exists() const;
 
     // The file's document; a failure that says why when it cannot be read or does not load.
     orvane::registry load() const;
