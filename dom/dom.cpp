@@ -258,9 +258,9 @@ Variant get_attribute(const Element& element, BSTR name) {
     require_name(name, L"attribute");
     // Asked for a prefix's declaration, the platform's DOM answers the one in scope, also where
     // the element does not carry it.
-    if (!is_namespace_declaration(Bstr::view_of(name))) {
-        Variant value = answer_of<Variant>([&](auto out) { return on(element)->getAttribute(name, out); });
-        if (!value.is_null() || found_by_the_dom(Bstr::view_of(name))) return value;
+    // Asked for a prefixed name, it answers an attribute of that namespace under any prefix.
+    if (found_by_the_dom(Bstr::view_of(name))) {
+        return answer_of<Variant>([&](auto out) { return on(element)->getAttribute(name, out); });
     }
     const Node found = find_attribute(attributes(element), element, name);
     if (found) return Variant::of_string(node_value(found).view());
@@ -282,8 +282,9 @@ bool set_selection_namespaces(const Document& document, std::wstring_view declar
 }
 
 Attribute get_attribute_node(const Element& element, BSTR name) {
-    Attribute found = answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
-    if (found) return found;
+    if (found_by_the_dom(Bstr::view_of(name))) {
+        return answer_of<Attribute>([&](auto out) { return on(element)->getAttributeNode(name, out); });
+    }
     const Node attribute = find_attribute(attributes(element), element, name);
     return attribute ? as_attribute(attribute) : nullptr;
 }

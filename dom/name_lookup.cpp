@@ -51,8 +51,12 @@ std::optional<Node> select_by_names(const Node& node, std::wstring_view pattern)
 }
 
 Node find_attribute(const AttributeMap& map, const Node& element, BSTR name) {
-    if (Node found = get_named_item(map, name)) return found;
     const std::wstring_view text = Bstr::view_of(name);
+    // The DOM finds a loaded attribute also through another prefix of its namespace ("b:k" finds
+    // "a:k" where a and b name one namespace): a name finds only the attribute written so.
+    if (Node found = get_named_item(map, name)) {
+        if (found_by_the_dom(text) || node_name(found).view() == text) return found;
+    }
     if (!is_qualified_name(text) || found_by_the_dom(text)) return nullptr;
     const bool declaration = is_namespace_declaration(text);
     // Prefixed attributes and declarations made since the load (and loaded ones whose prefix

@@ -22,9 +22,9 @@ namespace orvane::dom {
 std::optional<Node> select_by_names(const Node& node, std::wstring_view pattern);
 
 // The attribute of an element written with that name, or null. The DOM's own lookup by name comes
-// first (it also finds a loaded attribute through another prefix of its namespace); it misses
-// prefixed attributes and declarations made since the load, and the element's default namespace
-// declaration, which are then found by name.
+// first, kept only where it found the name as written (it also finds a loaded attribute through
+// another prefix of its namespace); it misses prefixed attributes and declarations made since the
+// load, and the element's default namespace declaration, which are then found by name.
 Node find_attribute(const AttributeMap& map, const Node& element, BSTR name);
 // Whether the DOM's own lookup by name finds whatever attribute has that name: a plain name that
 // is no namespace declaration.

@@ -118,8 +118,10 @@ TEST(StoredNames, PropertyNamesThatWouldBreakTheNamespacesAreRefused) {
              bad_name(L"attribute", L"xmlns:xml", L"the prefix xml cannot be declared")},
             {"an undeclared prefix", L"app:x",
              bad_name(L"attribute", L"app:x", L"the prefix \"app\" is not declared")},
-            // The platform's DOM finds p:x under the name q:x.
-            {"another prefix of the namespace of p:x", L"q:x", numbered(ErrorNumber::DuplicateKey)},
+            // The platform's DOM finds p:x under the name q:x; the name finds only what is written so,
+            // and the element cannot take a second attribute of that namespace and local name.
+            {"another prefix of the namespace of p:x", L"q:x",
+             bad_name(L"attribute", L"q:x", L"the element has \"p:x\" in the same namespace")},
         },
         [](Loaded& doc, const wchar_t* name) { return add_property_to_g(doc, name); });
 }
@@ -132,6 +134,29 @@ TEST(StoredNames, TheAdapterRefusesASecondAttributeOfOneNamespaceAndLocalName) {
     const std::wstring before = saved(doc);
     expect_outcome(call_through([&] {
                        return guarded(IID_NULL, [&] { dom::set_attribute(g, Bstr(L"q:x").get(), Bstr(L"2").get()); });
+                   }),
+                   bad_name(L"attribute", L"q:x", L"the element has \"p:x\" in the same namespace"));
+    EXPECT_EQ(saved(doc), before);
+}
+
+// A prefixed name finds only the attribute written with it, where the platform's DOM also finds an
+// attribute of the same namespace under another prefix: Item and RemoveProperty find nothing,
+// getNamedProp's default cannot be stored beside it, and the attribute written so is found.
+TEST(StoredNames, APrefixFindsOnlyTheAttributesWrittenWithIt) {
+    Loaded doc = load(kNamespaces);
+    com_ptr<CPropertyGroup> g = doc.root->SubPropGroup(Bstr(L"g").get(), false);
+    const std::wstring before = saved(doc);
+    EXPECT_FALSE(g->Properties()->Item(Variant::of_string(L"q:x").get()));
+    com_ptr<CProperty> written = g->Properties()->Item(Variant::of_string(L"p:x").get());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Value(), L"1");
+    expect_outcome(call_through([&] {
+                       return slots(g)->RemoveProperty(Variant::of_string(L"q:x").get());
+                   }),
+                   numbered(ErrorNumber::ObjectNotSet));
+    expect_outcome(call_through([&] {
+                       Bstr value;
+                       return slots(g)->getNamedProp(Bstr(L"q:x").get(), Bstr(L"d").get(), value.put());
                    }),
                    bad_name(L"attribute", L"q:x", L"the element has \"p:x\" in the same namespace"));
     EXPECT_EQ(saved(doc), before);

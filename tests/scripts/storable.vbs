@@ -64,7 +64,9 @@ Sub NamesThatBreakNamespacesAreRefused()
     CheckError E_FAIL, """app:Window"" is not a valid element name: the prefix ""app"" is not declared", _
         "an undeclared prefix"
     root.SubPropGroup("g").AddProperty "q:x", "2"
-    CheckError 457, "", "a second attribute of one namespace and local name"
+    CheckError E_FAIL, """q:x"" is not a valid attribute name: the element has ""p:x"" in the same namespace", _
+        "a second attribute of one namespace and local name"
+    Check root.SubPropGroup("g").Properties("q:x") Is Nothing, "q:x does not find p:x"
     root.AddPropertyGroup "p:Window", "declared"
     CheckNoError "a group with a declared prefix"
     CheckEqual "p:Window", Reloaded(registry).Root.PropertyGroups(1).Name, "its name reads back"
