@@ -251,13 +251,19 @@ TEST(Save, WhatTheParserWouldNotReadBackIsNotSaved) {
              registry->Save(Bstr(path).get());
          },
          L"it holds a value of 10000 bytes beyond its first 8 MB, and the XML component reads at most 10 MB ahead"},
+        // 9,000 values of 1,000 bytes, in 90 groups of 100 (adds to a group of thousands would
+        // take a loaded machine minutes).
         {"long values up to 9 MB", [](const std::wstring& path) {
              com_ptr<COrvane> registry = make<COrvane>();
              const com_ptr<CPropertyGroup> root = registry->Root();
              const Bstr value(std::wstring(1000, L'v'));
-             for (int i = 0; i < 9000; ++i) {
-                 const Bstr name(L"g" + std::to_wstring(i));
-                 root->AddPropertyGroup(name.get(), nullptr)->AddProperty(Bstr(L"v").get(), value.get());
+             for (int i = 0; i < 90; ++i) {
+                 const Bstr group_name(L"g" + std::to_wstring(i));
+                 const com_ptr<CPropertyGroup> group = root->AddPropertyGroup(group_name.get(), nullptr);
+                 for (int j = 0; j < 100; ++j) {
+                     const Bstr name(L"h" + std::to_wstring(j));
+                     group->AddPropertyGroup(name.get(), nullptr)->AddProperty(Bstr(L"v").get(), value.get());
+                 }
              }
              registry->Save(Bstr(path).get());
          },

@@ -4,8 +4,9 @@
 // reference too. It fails on a failure that carries no text, and on a saved document that does
 // not load again; a crash or a hang ends the test program, which fails the test.
 //
-// ORVANE_FUZZ_SEED chooses the seed (printed on every failure) and ORVANE_FUZZ_SECONDS how long
-// it runs (15 s by default; the suite runs it once per build).
+// ORVANE_FUZZ_SEED chooses the seed (printed on every failure) and ORVANE_FUZZ_STEPS how many
+// calls it makes (30,000 by default; the suite runs it once per build). A count of calls, not a
+// time, so that a loaded or a slow machine does the same work as a fast one.
 
 #include "OrvaneLib.h"
 #include "runtime/bstr.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -642,14 +642,11 @@ private:
 
 TEST(Fuzz, RandomCallsAnswerWithANumberAndATextAndWhatIsSavedLoads) {
     const unsigned long seed = setting("ORVANE_FUZZ_SEED", 20261222);
-    const auto budget = std::chrono::seconds(setting("ORVANE_FUZZ_SECONDS", 15));
-    const auto start = std::chrono::steady_clock::now();
+    const unsigned long steps = setting("ORVANE_FUZZ_STEPS", 30000);
     Fuzzer fuzzer(seed);
-    unsigned long steps = 0;
-    while (std::chrono::steady_clock::now() - start < budget) {
-        ++steps;
+    for (unsigned long step = 1; step <= steps; ++step) {
         if (!fuzzer.Step()) {
-            FAIL() << "seed " << seed << ", step " << steps << ": " << fuzzer.fault;
+            FAIL() << "seed " << seed << ", step " << step << ": " << fuzzer.fault;
         }
     }
     std::printf("fuzzed %lu calls with seed %lu\n", steps, seed);
