@@ -225,6 +225,26 @@ TEST(StoredNames, DeclaredPrefixesAreAcceptedAndReadBack) {
               L"<s:made/>v</r>");
 }
 
+// A declaration added since the load is in scope below its element as a loaded one is: a new
+// property and a new group two levels down may use its prefix, and read back in its namespace.
+TEST(StoredNames, APrefixDeclaredOnAnAncestorSinceTheLoadIsInScopeBelowIt) {
+    Loaded doc = load(L"<r><g><h/>gv</g>v</r>");
+    ASSERT_TRUE(doc.root->AddProperty(Bstr(L"xmlns:t").get(), Bstr(L"urn:t").get()));
+    com_ptr<CPropertyGroup> h = doc.root->SubPropGroup(Bstr(L"g/h").get(), false);
+    ASSERT_TRUE(h);
+    expect_outcome(call_through([&] {
+                       com_ptr<_CProperty> added;
+                       return slots(h)->AddProperty(Bstr(L"t:k").get(), Bstr(L"v").get(), added.put());
+                   }),
+                   succeeded());
+    expect_outcome(call_through([&] {
+                       com_ptr<_CPropertyGroup> added;
+                       return slots(h)->AddPropertyGroup(Bstr(L"t:inner").get(), Bstr(L"iv").get(), added.put());
+                   }),
+                   succeeded());
+    EXPECT_EQ(reloaded(doc.registry), L"<r xmlns:t=\"urn:t\"><g><h t:k=\"v\"><t:inner>iv</t:inner></h>gv</g>v</r>");
+}
+
 // A namespace declaration is a property that the names of the document depend on: it is handed
 // out and read like any other, but not changed or removed. The platform's DOM fails to hand out
 // the default namespace declaration at its position; the adapter stands in for it.

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -172,6 +173,45 @@ TEST(RemoveProperty, RemovalsThatFreeAndRemovalsThatKeepLeaveEveryViewWorking) {
     expect_outcome(remove_property(doc.root, Variant::of_string(L"e")), succeeded());  // frees
     EXPECT_EQ(doc.root->Properties()->Item(long_variant(0).get())->Value(), L"again");
     EXPECT_EQ(saved(doc), L"<g c=\"again\">gv</g>");
+}
+
+// The bytes that the heaps of the process hold in use at this moment.
+long long heap_bytes_in_use() {
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    long long used = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heap, &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+        }
+        HeapUnlock(heap);
+    }
+    return used;
+}
+
+// A removed attribute that nothing holds is freed: many rounds of adding a property and removing
+// it, with no view alive in between, leave the heaps as they were (a removal that kept its node
+// would keep about 128 bytes each, 248 on 64-bit, until the document goes).
+TEST(RemoveProperty, ARemovedAttributeThatNothingHoldsIsFreed) {
+    Loaded doc = load(L"<g>gv</g>");
+    const Bstr name(L"a");
+    const Variant index = Variant::of_string(L"a");
+    const auto add_and_remove = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            com_ptr<_CProperty> added;
+            ASSERT_EQ(slots(doc.root)->AddProperty(name.get(), name.get(), added.put()), S_OK);
+            added = nullptr;
+            ASSERT_EQ(slots(doc.root)->RemoveProperty(index.get()), S_OK);
+        }
+    };
+    add_and_remove(500);  // the platform's caches fill first
+    constexpr int kRounds = 5000;
+    const long long before = heap_bytes_in_use();
+    add_and_remove(kRounds);
+    const long long grown = heap_bytes_in_use() - before;
+    EXPECT_LT(grown, kRounds * 16) << "the heaps grew by " << grown << " bytes in " << kRounds << " rounds";
 }
 
 TEST(AddPropertyGroup, InsertsTheNewGroupLastBeforeTheValueText) {

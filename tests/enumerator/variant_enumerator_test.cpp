@@ -33,18 +33,7 @@ public:
     explicit FakeWalker(WalkerState& state, long position = 0) : m_oState(state), m_lPos(position) {}
     ~FakeWalker() override { m_oState.destroyed = true; }
 
-    // Made the way the library's walkers are made: a new adapter is connected to the walker, and
-    // the client gets the adapter's enumerator. `elsewhere`, when given, takes a reference to the
-    // adapter before Connect.
-    static com_ptr<IEnumVARIANT> start(WalkerState& state, com_ptr<IUnknown>* elsewhere = nullptr) {
-        com_ptr<FakeWalker> walker = make<FakeWalker>(state);
-        com_ptr<VariantEnumerator> adapter = make<VariantEnumerator>();
-        if (elsewhere) *elsewhere = adapter.try_as<IUnknown>();
-        IVariantWalker* self = walker.get();
-        EXPECT_EQ(static_cast<IVariantEnumerator*>(adapter.get())->Connect(&self), S_OK);
-        EXPECT_EQ(state.log, L"") << "Connect called the walker";
-        return adapter.try_as<IEnumVARIANT>();
-    }
+    static com_ptr<IEnumVARIANT> start(WalkerState& state, com_ptr<IUnknown>* elsewhere = nullptr);
 
     HRESULT STDMETHODCALLTYPE More(VARIANT* v, VARIANT_BOOL* result) override {
         m_oState.log += L"M";
@@ -90,6 +79,41 @@ private:
     WalkerState& m_oState;
     long m_lPos = 0;
 };
+
+// A walker of another make, which offers no copy interface at all.
+class WalkerWithoutCopy final : public implements<WalkerWithoutCopy, IVariantWalker> {
+public:
+    explicit WalkerWithoutCopy(WalkerState& state) : m_oState(state) {}
+    ~WalkerWithoutCopy() override { m_oState.destroyed = true; }
+
+    HRESULT STDMETHODCALLTYPE More(VARIANT*, VARIANT_BOOL* result) override {
+        *result = VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Skip(LONG*) override { return S_OK; }
+
+private:
+    WalkerState& m_oState;
+};
+
+// Made the way the library's walkers are made: a new adapter is connected to the walker, and the
+// client gets the adapter's enumerator. `elsewhere`, when given, takes a reference to the adapter
+// before Connect.
+template <typename Walker>
+com_ptr<IEnumVARIANT> connected(WalkerState& state, com_ptr<IUnknown>* elsewhere = nullptr) {
+    com_ptr<Walker> walker = make<Walker>(state);
+    com_ptr<VariantEnumerator> adapter = make<VariantEnumerator>();
+    if (elsewhere) *elsewhere = adapter.try_as<IUnknown>();
+    IVariantWalker* self = walker.get();
+    EXPECT_EQ(static_cast<IVariantEnumerator*>(adapter.get())->Connect(&self), S_OK);
+    EXPECT_EQ(state.log, L"") << "Connect called the walker";
+    return adapter.try_as<IEnumVARIANT>();
+}
+
+com_ptr<IEnumVARIANT> FakeWalker::start(WalkerState& state, com_ptr<IUnknown>* elsewhere) {
+    return connected<FakeWalker>(state, elsewhere);
+}
 
 // Next(count) spelled out: the status, how many it reported, and the values it filled in.
 std::wstring next(const com_ptr<IEnumVARIANT>& enumerator, ULONG count) {
@@ -198,6 +222,13 @@ TEST_F(VariantEnumeratorTest, CloneOfAWalkerThatCannotCopyFails) {
     EXPECT_EQ(copy, nullptr);
 }
 
+TEST_F(VariantEnumeratorTest, CloneOfAWalkerWithoutTheCopyInterfaceIsNotImplemented) {
+    com_ptr<IEnumVARIANT> enumerator = connected<WalkerWithoutCopy>(state);
+    IEnumVARIANT* copy = enumerator.get();
+    EXPECT_EQ(enumerator->Clone(&copy), E_NOTIMPL) << "an empty twin would end a walk that has not ended";
+    EXPECT_EQ(copy, nullptr);
+}
+
 // A request that meets a failing element hands out what it fetched before it; the next request
 // meets the error, so no element is passed over.
 TEST_F(VariantEnumeratorTest, WalkerErrorsReachTheClientWithTheirText) {
@@ -218,6 +249,24 @@ TEST_F(VariantEnumeratorTest, WalkerErrorsReachTheClientWithTheirText) {
     EXPECT_EQ(thread_error_description(), L"the walker broke");
     EXPECT_EQ(enumerator->Reset(), kWalkerFailure);
     EXPECT_EQ(thread_error_description(), L"the walker broke");
+}
+
+// Wherever the failing element stands in a request, every element fetched before it is handed
+// out, the first one alone included, and the next request meets the failure.
+TEST(VariantEnumerator, ARequestHandsOutEveryElementBeforeAFailingOne) {
+    for (long fail_at = 1; fail_at <= 3; ++fail_at) {
+        SCOPED_TRACE("failing at " + std::to_string(fail_at));
+        WalkerState state;
+        state.size = 5;
+        state.fail_at = fail_at;
+        com_ptr<IEnumVARIANT> enumerator = FakeWalker::start(state);
+        std::wstring before;
+        for (long i = 0; i < fail_at; ++i) before += L" " + std::to_wstring(i);
+        EXPECT_EQ(next(enumerator, 4), L"end " + std::to_wstring(fail_at) + L":" + before);
+        EXPECT_EQ(thread_error_description(), L"<none>");
+        EXPECT_EQ(next(enumerator, 2), L"failed 0:");
+        EXPECT_EQ(thread_error_description(), L"the walker broke");
+    }
 }
 
 TEST_F(VariantEnumeratorTest, WalkerAndAdapterLiveAsLongAsAnyClientReference) {

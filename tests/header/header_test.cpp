@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -357,6 +358,51 @@ TEST(HeaderErrors, EveryKindOfFailureCarriesItsNumberAndText) {
             EXPECT_EQ(error.description(), failure.description);
         }
         EXPECT_EQ(error.what(), narrow(error.description()));
+    }
+}
+
+// Objects of another make: one that answers IUnknown alone, and one that sets error objects for
+// other interfaces only. They live on the stack; their counts are not kept.
+struct WithoutErrorSupport : IUnknown {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+struct ErrorSupportForOtherInterfaces : ISupportErrorInfo {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISupportErrorInfo) ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
+};
+
+// A failure of an object that sets no error object for the interface called is described by the
+// system's text for its status, never by the error object that an earlier call left on the thread.
+TEST(HeaderErrors, AFailureOfAnObjectWithoutErrorSupportGetsNoStaleText) {
+    WithoutErrorSupport plain;
+    ErrorSupportForOtherInterfaces other;
+    const std::pair<const char*, IUnknown*> objects[] = {{"no ISupportErrorInfo", &plain},
+                                                         {"no error objects for the interface", &other}};
+    for (const auto& [what, object] : objects) {
+        SCOPED_TRACE(what);
+        ICreateErrorInfo* create = nullptr;
+        ASSERT_EQ(CreateErrorInfo(&create), S_OK);
+        create->SetDescription(const_cast<LPOLESTR>(L"a stale text"));
+        IErrorInfo* stale = nullptr;
+        create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&stale));
+        SetErrorInfo(0, stale);
+        stale->Release();
+        create->Release();
+        orvane::error error = raised([&] { orvane::detail::check(E_ACCESSDENIED, object, IID_IDispatch); });
+        EXPECT_EQ(error.code(), E_ACCESSDENIED);
+        EXPECT_EQ(error.description(), orvane::detail::system_text(E_ACCESSDENIED));
+        SetErrorInfo(0, nullptr);
     }
 }
 
