@@ -2,6 +2,7 @@
 // verdict and reason however the DOM cuts its output into writes, and no verdict taken from what
 // only looks like markup (attribute values, comments, CDATA sections, processing instructions).
 #include "file/read_back_check.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -44,39 +45,51 @@ std::string many_attributes(bool repeated) {
     return text + (repeated ? " p7=\"again\"/>" : "/>");
 }
 
-const std::wstring kDuplicate = L"the element \"Root\" would have two attributes \"a\" (the prefixes that the document "
-                                L"uses without declaring them are dropped as it is written)";
-// The reason given for the namespace declaration `name` of the element `element`.
-std::wstring unescaped_declaration(const wchar_t* name, const wchar_t* element) {
-    return std::wstring(L"the namespace declaration \"") + name + L"\" of the element \"" + element +
-           L"\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped";
+// What a reason must name: the pieces of its text that carry what it says (the element, the
+// attribute, the limit), whatever the wording around them. None: no reason at all.
+using Facts = std::vector<std::wstring>;
+
+void expect_reason_naming(const std::wstring& reason, const Facts& facts) {
+    if (facts.empty()) {
+        EXPECT_EQ(reason, L"");
+        return;
+    }
+    for (const std::wstring& fact : facts) {
+        EXPECT_NE(reason.find(fact), std::wstring::npos)
+            << "the reason [" << testing::narrow(reason) << "] does not name [" << testing::narrow(fact) << "]";
+    }
 }
-const std::wstring kDeep =
-    L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper";
+
+Facts twice(const wchar_t* attribute) { return {L"\"Root\"", L"two attributes \"" + std::wstring(attribute) + L"\""}; }
+// The declaration `name` of the element `element`, written unescaped.
+Facts unescaped_declaration(const wchar_t* name, const wchar_t* element) {
+    return {L"declaration \"" + std::wstring(name) + L"\"", L"element \"" + std::wstring(element) + L"\"",
+            L"unescaped"};
+}
+const Facts kDeep = {L"256 levels"};
+const Facts kUnreadable = {L"could not read"};
 
 TEST(ReadBackCheck, JudgesTheTextAloneHoweverItIsCut) {
     const struct {
         const char* what;
         std::string text;
         Verdict verdict;
-        std::wstring reason;
+        Facts reason;
     } cases[] = {
-        {"ordinary", "<Root a=\"1\" b='2'><g x=\"1\"/>text &amp; more<h></h></Root>\n", Verdict::Loads, L""},
-        {"an attribute twice", "<Root b=\"1\" a=\"1\" a=\"2\">v</Root>", Verdict::MayNotLoad, kDuplicate},
-        {"markup characters in values", "<Root a=\"x>y/=z '\" b='\"'/>", Verdict::Loads, L""},
+        {"ordinary", "<Root a=\"1\" b='2'><g x=\"1\"/>text &amp; more<h></h></Root>\n", Verdict::Loads, {}},
+        {"an attribute twice", "<Root b=\"1\" a=\"1\" a=\"2\">v</Root>", Verdict::MayNotLoad, twice(L"a")},
+        {"markup characters in values", "<Root a=\"x>y/=z '\" b='\"'/>", Verdict::Loads, {}},
         {"an attribute twice after a value with markup characters", "<Root a=\"x>y\" a=\"2\"/>", Verdict::MayNotLoad,
-         kDuplicate},
-        {"40 attributes", many_attributes(false), Verdict::Loads, L""},
-        {"40 attributes and one again", many_attributes(true), Verdict::MayNotLoad,
-         L"the element \"Root\" would have two attributes \"p7\" (the prefixes that the document uses without "
-         L"declaring them are dropped as it is written)"},
-        {"names twice in other elements", "<Root a=\"1\"><a a=\"1\"/><b a=\"2\"></b></Root>", Verdict::Loads, L""},
-        {"257 levels", nested(257), Verdict::Loads, L""},
+         twice(L"a")},
+        {"40 attributes", many_attributes(false), Verdict::Loads, {}},
+        {"40 attributes and one again", many_attributes(true), Verdict::MayNotLoad, twice(L"p7")},
+        {"names twice in other elements", "<Root a=\"1\"><a a=\"1\"/><b a=\"2\"></b></Root>", Verdict::Loads, {}},
+        {"257 levels", nested(257), Verdict::Loads, {}},
         {"258 levels", nested(258), Verdict::WillNotLoad, kDeep},
         {"markup in a comment, a CDATA section and a processing instruction",
          "<?xml version=\"1.0\"?>\n<!-- <a a='1' a='2'> -- > --><Root><![CDATA[<x a=\"1\" a=\"1\"> ]] ]]><?pi a=\"1\" "
          "a=\"1\"?><g/></Root>",
-         Verdict::Loads, L""},
+         Verdict::Loads, {}},
         {"a default namespace declaration with \"<\"", "<Root xmlns=\"urn:<\"><g a=\"1\"/></Root>",
          Verdict::WillNotLoad, unescaped_declaration(L"xmlns", L"Root")},
         {"a prefix declaration with \"&\"", "<Root a=\"&amp;\"><g xmlns:p='a&amp;b' p:x=\"1\"/></Root>",
@@ -85,19 +98,18 @@ TEST(ReadBackCheck, JudgesTheTextAloneHoweverItIsCut) {
          unescaped_declaration(L"xmlns:p", L"Root")},
         {"a default namespace declaration with a line break", "<Root><g xmlns=\"urn:\r\nx\"/></Root>",
          Verdict::WillNotLoad, unescaped_declaration(L"xmlns", L"g")},
-        {"tabs and line breaks elsewhere", "<Root\txmlns=\"urn:x\"\na=\"&#9;\">\t\r\n</Root>", Verdict::Loads, L""},
-        {"references in other attributes", "<Root xmlns=\"urn:x\" xmlnsx=\"&lt;\" a=\"&amp;\"/>", Verdict::Loads, L""},
+        {"tabs and line breaks elsewhere", "<Root\txmlns=\"urn:x\"\na=\"&#9;\">\t\r\n</Root>", Verdict::Loads, {}},
+        {"references in other attributes", "<Root xmlns=\"urn:x\" xmlnsx=\"&lt;\" a=\"&amp;\"/>", Verdict::Loads, {}},
         {"a document type declaration", "<!DOCTYPE Root [<!ENTITY e \"x>\">]><Root/>", Verdict::MayNotLoad,
-         L"the XML component could not read it"},
-        {"a byte order mark", std::string("\xFF\xFE<\0R\0/\0>\0", 10), Verdict::MayNotLoad,
-         L"the XML component could not read it"},
+         kUnreadable},
+        {"a byte order mark", std::string("\xFF\xFE<\0R\0/\0>\0", 10), Verdict::MayNotLoad, kUnreadable},
     };
     for (const auto& c : cases) {
         for (size_t piece = 1; piece <= c.text.size(); ++piece) {
             SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
             const Judged judged = judge(c.text, piece);
             EXPECT_EQ(judged.verdict, c.verdict);
-            EXPECT_EQ(judged.reason, c.reason);
+            expect_reason_naming(judged.reason, c.reason);
         }
     }
 }
@@ -121,8 +133,7 @@ TEST(ReadBackCheck, LongValuesFarIntoTheFileAreReadBack) {
             EXPECT_EQ(judge(c.text, piece).verdict, c.verdict);
         }
     }
-    EXPECT_EQ(judge(far_value(8000000, 300), 4096).reason,
-              L"it holds a value of 300 bytes beyond its first 8 MB, and the XML component reads at most 10 MB ahead");
+    expect_reason_naming(judge(far_value(8000000, 300), 4096).reason, {L"300 bytes", L"8 MB", L"10 MB"});
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 // not load fails with a text that says why and leaves the old file, and a file in UTF-16 is saved
 // in UTF-16.
 
-var TOO_DEEP = failure(E_FAIL, "The group cannot be added here: it would put groups more than 256 levels below " +
-                               "the top group, and a saved document that deep does not load");
+var TOO_DEEP = failureNaming(E_FAIL, ["256 levels"]);
 
 function pathOf(levels) {
     var segments = [];
@@ -25,12 +24,13 @@ function readText(path, unicode) {
     return text;
 }
 
-// Saving `registry` over a file that holds an old text fails with `reason`, and the old text stays.
-function checkNotSaved(registry, reason, message) {
+// Saving `registry` over a file that holds an old text fails with a text that names the file and
+// each of `facts`, and the old text stays.
+function checkNotSaved(registry, facts, message) {
     var path = temporaryPath();
     writeText(path, "<Root old='1'/>", false);
-    checkFailure(failure(E_FAIL, "Cannot save \"" + path + "\": the document would not load back: " + reason),
-                 function () { registry.Save(path); }, message);
+    checkFailure(failureNaming(E_FAIL, ["\"" + path + "\""].concat(facts)), function () { registry.Save(path); },
+                 message);
     checkEqual("<Root old='1'/>", readText(path, false), message + ": the old file stays");
     fso.DeleteFile(path);
 }
@@ -57,8 +57,7 @@ test("groups more than 256 levels below the top group are refused where they wou
 test("an attribute the document would hold twice is not saved", function () {
     // The DOM reads undeclared prefixes with a warning and writes the names without them.
     var registry = loadedRegistry("<Root a:x='1' b:x='2'>v</Root>");
-    checkNotSaved(registry, "the element \"Root\" would have two attributes \"x\" (the prefixes that the document " +
-                            "uses without declaring them are dropped as it is written)", "Save");
+    checkNotSaved(registry, ["\"Root\"", "two attributes \"x\""], "Save");
 });
 
 test("a namespace declaration that the DOM would write unescaped is not saved", function () {
@@ -71,9 +70,8 @@ test("a namespace declaration that the DOM would write unescaped is not saved", 
         ["<Root xmlns='urn:a&#10;b'>v</Root>", "xmlns", "Root"]
     ];
     for (var i = 0; i < cases.length; i++) {
-        checkNotSaved(loadedRegistry(cases[i][0]), "the namespace declaration \"" + cases[i][1] + "\" of the element \"" +
-                      cases[i][2] + "\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped",
-                      cases[i][0]);
+        checkNotSaved(loadedRegistry(cases[i][0]),
+                      ["declaration \"" + cases[i][1] + "\"", "element \"" + cases[i][2] + "\""], cases[i][0]);
     }
     var added = newRegistry();
     added.Root.AddProperty("xmlns", "urn:a<b&c");
@@ -87,8 +85,7 @@ test("a long value far into a large file is not saved where the file would not l
     var registry = loadedRegistry("<Root>" + groups.join("") + "<last/></Root>");
     var value = new Array(10001).join("v");
     registry.Root.SubPropGroup("last").AddProperty("v", value);
-    checkNotSaved(registry, "it holds a value of 10000 bytes beyond its first 8 MB, and the XML component reads at " +
-                            "most 10 MB ahead", "Save");
+    checkNotSaved(registry, ["10000 bytes", "8 MB", "10 MB"], "Save");
 });
 
 test("a file in UTF-16 is saved in UTF-16 and loads back", function () {

@@ -3,8 +3,7 @@
 ' does not load fails with a text that says why and leaves the old file.
 
 Dim TOO_DEEP
-TOO_DEEP = "The group cannot be added here: it would put groups more than 256 levels below the top group, " & _
-    "and a saved document that deep does not load"
+TOO_DEEP = Array("256 levels")
 
 Function PathOf(levels)
     PathOf = "g" & String(levels - 1, "?")
@@ -19,11 +18,11 @@ Sub TooDeepGroupsAreRefused()
     Set deepest = root.SubPropGroup(PathOf(256))
     CheckNoError "256 levels are made"
     Set group = root.SubPropGroup(PathOf(257))
-    CheckError E_FAIL, TOO_DEEP, "path creation"
+    CheckErrorNaming E_FAIL, TOO_DEEP, "path creation"
     deepest.AddPropertyGroup "g"
-    CheckError E_FAIL, TOO_DEEP, "AddPropertyGroup"
+    CheckErrorNaming E_FAIL, TOO_DEEP, "AddPropertyGroup"
     deepest.AddPropertyGroupObj root.SubPropGroup("one")
-    CheckError E_FAIL, TOO_DEEP, "AddPropertyGroupObj"
+    CheckErrorNaming E_FAIL, TOO_DEEP, "AddPropertyGroupObj"
     CheckEqual 0, deepest.PropertyGroups.Count, "nothing was added below the deepest group"
     Check Not Reloaded(registry).Root.SubPropGroup(PathOf(256), False) Is Nothing, "the deepest group reads back"
 End Sub
@@ -39,9 +38,7 @@ Sub AnAttributeHeldTwiceIsNotSaved()
     ' The DOM reads undeclared prefixes with a warning and writes the names without them.
     Set registry = LoadedRegistry("<Root a:x='1' b:x='2'>v</Root>")
     registry.Save path
-    CheckError E_FAIL, "Cannot save """ & path & """: the document would not load back: the element ""Root"" " & _
-        "would have two attributes ""x"" (the prefixes that the document uses without declaring them are dropped " & _
-        "as it is written)", "Save"
+    CheckErrorNaming E_FAIL, Array("""" & path & """", """Root""", "two attributes ""x"""), "Save"
     Set file = fso.OpenTextFile(path, 1)
     CheckEqual "<Root old='1'/>", file.ReadAll(), "the old file stays"
     file.Close

@@ -37,6 +37,9 @@ function statusOf(number) { return (0x800A0000 | number) | 0; }
 // DOM raised, passed on as it is (a failure outside the control facility of the numbers).
 function numbered(number, description) { return { status: statusOf(number), description: description }; }
 function failure(status, description) { return { status: status, description: description }; }
+// failureNaming: a status of its own, with a text that names each of `facts` (pieces of the text
+// that carry what it says, whatever the wording around them).
+function failureNaming(status, facts) { return { status: status, facts: facts }; }
 function badName(kind, name) { return failure(E_FAIL, "\"" + name + "\" is not a valid " + kind + " name"); }
 var DOM_ERROR = { dom: true };
 
@@ -52,6 +55,9 @@ function checkFailure(expected, call, message) {
           error.status + " (" + error.description + ")");
     if (expected.description !== undefined)
         checkEqual(expected.description, error.description, message + " (description)");
+    for (var i = 0; expected.facts && i < expected.facts.length; i++)
+        check(String(error.description).indexOf(expected.facts[i]) >= 0, message + ": the description [" +
+              error.description + "] does not name [" + expected.facts[i] + "]");
     return error;
 }
 

@@ -46,6 +46,22 @@ Sub CheckError(number, description, message)
     Err.Clear
 End Sub
 
+' The same, for an error whose text must name each of `facts` (an array of pieces of the text that
+' carry what it says, whatever the wording around them).
+Sub CheckErrorNaming(number, facts, message)
+    Dim fact, missing
+    missing = ""
+    For Each fact In facts
+        If InStr(Err.Description, fact) = 0 Then missing = missing & " [" & fact & "]"
+    Next
+    If Err.Number = number And missing <> "" Then
+        Fail message & ": the description [" & Err.Description & "] does not name" & missing
+        Err.Clear
+    Else
+        CheckError number, "", message
+    End If
+End Sub
+
 Sub CheckNoError(message)
     CheckError 0, "", message
 End Sub
