@@ -556,8 +556,14 @@ TEST(Save, AKilledSaveLeavesTheOldOrTheNewFile) {
         old_seen += is_old;
         com_ptr<COrvane> reader = make<COrvane>();
         EXPECT_TRUE(reader->Load(Bstr(target).get())) << "killed after " << delay << " ms";
-        // The system removes the killed save's new file with the process's handles.
-        EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"})
+        // The system removes the killed save's new file with the process's handles, once the save
+        // has marked it for deletion: a kill that lands between the file's creation and that mark
+        // (a loaded machine may stop the process there) leaves it behind, empty.
+        std::vector<std::wstring> left = files_in(folder.path());
+        std::erase_if(left, [&](const std::wstring& name) {
+            return delay != never && name.rfind(L"~orv", 0) == 0 && bytes_of(folder.file(name)).empty();
+        });
+        EXPECT_EQ(left, std::vector<std::wstring>{L"settings.xml"})
             << "killed after " << delay << " ms, a file was left beside the target";
     }
     // Some kills landed while the new file was being written.
