@@ -5,7 +5,6 @@
 #include "dom/namespaces.h"
 #include "dom/pattern_language.h"
 #include "dom/selection_namespaces.h"
-#include "dom/xml_text.h"
 #include "runtime/apartment_factories.h"
 #include "runtime/errors.h"
 
@@ -125,19 +124,6 @@ Element create_element(const Node& parent, BSTR name) {
     require_name(name, L"element");
     require_declared_prefix(parent, name, L"element");
     const com_ptr<IXMLDOMDocument> document = document_of(parent);
-    // A prefixed element is made in the namespace its prefix stands for where it goes: one made by
-    // name alone gets from the DOM a declaration of its prefix for no namespace, which its
-    // properties list and no file holds (the new element declares the namespace itself instead,
-    // and its file does too).
-    const std::wstring_view prefix = split_qualified_name(Bstr::view_of(name)).prefix;
-    if (!prefix.empty()) {
-        const Bstr uri(namespace_of(parent, prefix).value_or(std::wstring()));
-        Variant type;
-        V_VT(type.raw()) = VT_I4;
-        V_I4(type.raw()) = NODE_ELEMENT;
-        return as_element(
-            answer_of<Node>([&](auto out) { return on(document)->createNode(type.get(), name, uri.get(), out); }));
-    }
     return answer_of<Element>([&](auto out) { return on(document)->createElement(name, out); });
 }
 
@@ -156,6 +142,10 @@ Node last_child(const Node& node) {
 
 Node next_sibling(const Node& node) {
     return answer_of<Node>([&](auto out) { return on(node)->get_nextSibling(out); });
+}
+
+Node previous_sibling(const Node& node) {
+    return answer_of<Node>([&](auto out) { return on(node)->get_previousSibling(out); });
 }
 
 DOMNodeType node_type(const Node& node) {

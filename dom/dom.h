@@ -79,6 +79,7 @@ Text create_text_node(const com_ptr<IXMLDOMDocument>& document, BSTR text);
 Node first_child(const Node& node);
 Node last_child(const Node& node);
 Node next_sibling(const Node& node);
+Node previous_sibling(const Node& node);
 DOMNodeType node_type(const Node& node);
 Bstr node_name(const Node& node);
 Bstr node_value(const Node& node);

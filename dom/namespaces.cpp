@@ -20,17 +20,19 @@ std::optional<std::wstring> namespace_of(const Node& node, std::wstring_view pre
 }
 
 // The DOM answers no declaration of the default namespace as an attribute (see attribute_at): the
-// element's start tag, as the DOM writes it, is read instead.
+// element's start tag, as the DOM writes it, is read instead. That markup ends every line feed of
+// the value with a carriage return before it, which goes again.
 std::optional<std::wstring> declared_default_namespace(const Node& element) {
     const Bstr markup = xml(clone_node(element, false));
-    const std::wstring_view tag = markup.view();
+    std::wstring tag(markup.view());
+    for (size_t at = tag.find(L"\r\n"); at != std::wstring::npos; at = tag.find(L"\r\n", at)) tag.erase(at, 1);
     constexpr std::wstring_view kDeclaration = L" xmlns=\"";
     const size_t start = tag.find(kDeclaration);
-    if (start == std::wstring_view::npos) return std::nullopt;
+    if (start == std::wstring::npos) return std::nullopt;
     const size_t value = start + kDeclaration.size();
     const size_t end = tag.find(L'"', value);
-    if (end == std::wstring_view::npos) return std::nullopt;
-    return unescaped(tag.substr(value, end - value));
+    if (end == std::wstring::npos) return std::nullopt;
+    return unescaped(std::wstring_view(tag).substr(value, end - value));
 }
 
 }  // namespace orvane::dom

@@ -118,12 +118,14 @@ const char* ReadBackCheck::pass_tags(const char* at, const char* end, size_t bas
         while (at < end && is_space(*at)) ++at;
         if (at == end) return at;
         if (*at == '>') {
+            end_start_tag();
             m_eState = State::Text;
             ++at;
             continue;
         }
         if (*at == '/') {
             if (end - at < 2 || at[1] != '>') return at;
+            end_start_tag();
             close_element();
             m_eState = State::Text;
             at += 2;
@@ -165,13 +167,13 @@ void ReadBackCheck::step(char c) {
         break;
     case State::StartTagName:
         if (is_space(c)) m_eState = State::InStartTag;
-        else if (c == '>') m_eState = State::Text;
-        else if (c == '/') m_eState = State::EmptyTagEnd;
+        else if (c == '>') end_start_tag(), m_eState = State::Text;
+        else if (c == '/') end_start_tag(), m_eState = State::EmptyTagEnd;
         else m_sElement += c;
         break;
     case State::InStartTag:
-        if (c == '>') m_eState = State::Text;
-        else if (c == '/') m_eState = State::EmptyTagEnd;
+        if (c == '>') end_start_tag(), m_eState = State::Text;
+        else if (c == '/') end_start_tag(), m_eState = State::EmptyTagEnd;
         else if (!is_space(c)) {
             m_sAttribute.assign(1, c);
             m_eState = State::AttributeName;
@@ -262,16 +264,49 @@ void ReadBackCheck::step(char c) {
 void ReadBackCheck::open_element() {
     m_aNameHashes.clear();
     m_aNameHashSet.clear();
+    m_aUsed.clear();
+    ++m_nElements;
     m_nDeepest = std::max(m_nDeepest, ++m_nDepth);
 }
 
 void ReadBackCheck::close_element() {
+    while (!m_aDeclared.empty() && m_aDeclared.back().first >= m_nDepth) m_aDeclared.pop_back();
     if (m_nDepth > 0) --m_nDepth;
+}
+
+// A prefix is in scope from the start tag that declares it, wherever in the tag the declaration
+// stands: the names of a tag are judged at its end. "xml" is always declared.
+void ReadBackCheck::note_prefix(std::string_view name, bool element) {
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos || colon == 0) return;
+    const std::string_view prefix = name.substr(0, colon);
+    if (prefix == "xml") return;
+    if (!element && prefix == "xmlns") {
+        m_aDeclared.emplace_back(m_nDepth, std::string(name.substr(colon + 1)));
+        return;
+    }
+    m_aUsed.emplace_back(name);
+}
+
+void ReadBackCheck::end_start_tag() {
+    note_prefix(m_sElement, true);
+    if (m_aUsed.empty() || !m_sUndeclaredName.empty()) return;
+    for (const std::string& name : m_aUsed) {
+        const std::string_view prefix = std::string_view(name).substr(0, name.find(':'));
+        const bool declared = std::any_of(m_aDeclared.begin(), m_aDeclared.end(),
+                                          [&](const auto& declaration) { return declaration.second == prefix; });
+        if (!declared) {
+            m_sUndeclaredElement = m_sElement;
+            m_sUndeclaredName = name;
+            return;
+        }
+    }
 }
 
 // Names are told apart by a hash: two names of one hash are taken as one name, which makes the file
 // be read back, so that two names that only share a hash cost time and never a save.
 void ReadBackCheck::end_attribute_name(std::string_view name) {
+    note_prefix(name, false);
     m_bDeclarationValue = is_declaration_name(name);
     if (m_bDeclarationValue && name.data() != m_sAttribute.data()) m_sAttribute.assign(name);
     std::uint32_t hash = 0x811c9dc5u ^ static_cast<std::uint32_t>(name.size());
@@ -297,7 +332,13 @@ void ReadBackCheck::end_attribute_name(std::string_view name) {
 // values), and an "&" may be a reference the DOM wrote or a bare one, which only reading the file
 // back tells.
 void ReadBackCheck::pass_value(std::string_view value) {
-    if (!m_bDeclarationValue || m_bDeclarationUnreadable) return;
+    if (!m_bDeclarationValue) return;
+    if (value.find('&') != std::string_view::npos &&
+        (m_aReferences.empty() || m_aReferences.back().element != m_nElements ||
+         m_aReferences.back().name != wide(m_sAttribute))) {
+        m_aReferences.push_back({m_nElements, wide(m_sAttribute)});
+    }
+    if (m_bDeclarationUnreadable) return;
     const bool unreadable = value.find_first_of("<\t\n\r") != std::string_view::npos;
     if (!unreadable && (!m_sRiskyDeclaration.empty() || value.find('&') == std::string_view::npos)) return;
     m_bDeclarationUnreadable = unreadable;
@@ -317,7 +358,7 @@ void ReadBackCheck::note_run(size_t length, size_t end) {
 bool ReadBackCheck::unsure() const { return m_bUnsure || m_eState != State::Text || m_nDepth != 0; }
 
 ReadBackCheck::Verdict ReadBackCheck::verdict() const {
-    if (m_nDeepest > kDeepestReadableNesting || m_bDeclarationUnreadable) {
+    if (m_nDeepest > kDeepestReadableNesting || m_bDeclarationUnreadable || !m_sUndeclaredName.empty()) {
         return unsure() ? Verdict::MayNotLoad : Verdict::WillNotLoad;
     }
     return unsure() || m_nLongestFarRun || !m_sDuplicateAttribute.empty() || !m_sRiskyDeclaration.empty()
@@ -330,10 +371,16 @@ std::wstring ReadBackCheck::reason() const {
     if (m_nDeepest > kDeepestReadableNesting) {
         return L"its groups are nested more than 256 levels below the top group, and the XML component reads no deeper";
     }
-    if (!m_sRiskyDeclaration.empty()) {
+    if (m_bDeclarationUnreadable || (m_sUndeclaredName.empty() && !m_sRiskyDeclaration.empty())) {
         return L"the namespace declaration \"" + wide(m_sRiskyDeclaration) + L"\" of the element \"" +
                wide(m_sRiskyElement) +
                L"\" holds \"<\", \"&\", a tab or a line break, which the XML component writes unescaped";
+    }
+    if (!m_sUndeclaredName.empty()) {
+        return L"the element \"" + wide(m_sUndeclaredElement) + L"\" would be written with the name \"" +
+               wide(m_sUndeclaredName) +
+               L"\", whose prefix nothing declares where it stands (a copy taken from below its declaration), "
+               L"and would read back without it";
     }
     if (!m_sDuplicateAttribute.empty()) {
         return L"the element \"" + wide(m_sDuplicateElement) + L"\" would have two attributes \"" +

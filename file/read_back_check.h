@@ -34,6 +34,15 @@ public:
     // Why the file will not load, or may not; empty when it loads.
     std::wstring reason() const;
 
+    // A namespace declaration written with "&" in its value: the element's place among the
+    // document's elements in document order (from 1) and the declaration's name. Only reading the
+    // file back and comparing tells whether it reads back as the namespace the document holds.
+    struct Declaration {
+        size_t element;
+        std::wstring name;
+    };
+    const std::vector<Declaration>& declarations_with_references() const noexcept { return m_aReferences; }
+
 private:
     enum class State {
         Text, TagOpen, StartTagName, InStartTag, AttributeName, BeforeValue, Value, EmptyTagEnd,
@@ -49,6 +58,8 @@ private:
     void start_run();
     void end_run();
     void note_run(size_t length, size_t end);
+    void end_start_tag();
+    void note_prefix(std::string_view name, bool element);
     bool unsure() const;
 
     State m_eState = State::Text;
@@ -82,6 +93,18 @@ private:
     char m_cLast = 0;
     char m_cBeforeLast = 0;
     int m_nBrackets = 0;
+
+    // How many start tags have been passed, and the declarations with "&" among them.
+    size_t m_nElements = 0;
+    std::vector<Declaration> m_aReferences;
+
+    // The prefixes declared in the start tags that are open (with the depth of their tag), and
+    // the prefixes that the start tag being passed uses; the first name whose prefix nothing
+    // declares where it is written, which the parser reads back without its prefix.
+    std::vector<std::pair<size_t, std::string>> m_aDeclared;
+    std::vector<std::string> m_aUsed;
+    std::string m_sUndeclaredElement;
+    std::string m_sUndeclaredName;
 
     // A document type declaration is followed only roughly (its internal subset may hold any
     // markup): after one, nothing the check finds is sure.

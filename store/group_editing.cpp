@@ -54,7 +54,19 @@ com_ptr<CPropertyGroup> CPropertyGroup::insert_new_group(BSTR strName, BSTR strV
 void CPropertyGroup::RemovePropertyGroup(const VARIANT& index) {
     com_ptr<CPropertyGroup> group = PropertyGroups()->Item(index);
     if (!group) raise(ErrorNumber::ObjectNotSet);
+    const dom::Node before = dom::previous_sibling(group->node());
+    const dom::Node after = dom::next_sibling(group->node());
     dom::remove_child(m_oElement, group->node());
+    join_texts(before, after);
+}
+
+// Two text nodes that a removal has left side by side are one text in the file: they become one
+// here too, the later one, which may be the value text node that views hold.
+void CPropertyGroup::join_texts(const dom::Node& before, const dom::Node& after) {
+    if (!before || !after || dom::node_type(before) != NODE_TEXT || dom::node_type(after) != NODE_TEXT) return;
+    const std::wstring joined = std::wstring(dom::node_value(before).view()) + std::wstring(dom::node_value(after).view());
+    dom::set_node_value(after, Bstr(joined).get());
+    dom::remove_child(m_oElement, before);
 }
 
 void CPropertyGroup::AddPropertyGroupObj(_CPropertyGroup* oPropGrp) {

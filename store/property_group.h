@@ -48,6 +48,7 @@ public:
 
 private:
     com_ptr<CPropertyGroup> create_sub_prop_group(BSTR strPath);
+    void join_texts(const dom::Node& before, const dom::Node& after);
     // A new sub-group inserted before the value text node, without the existence test.
     com_ptr<CPropertyGroup> insert_new_group(BSTR strName, BSTR strValue);
 

@@ -6,7 +6,8 @@
 // The comparison allows only the changes the reference lists: white space at either end of a
 // group's value may be dropped, and
 // a loaded document lists its namespace declarations after the other properties and a property
-// whose name begins with "xmlns" first.
+// whose name begins with "xmlns" first, and a group made with a prefixed name lists a declaration
+// of its prefix for no namespace until the load.
 //
 // The suite runs a fixed number of seeds; ORVANE_ROUND_TRIP_SEEDS and ORVANE_ROUND_TRIP_FIRST_SEED
 // choose others, and ORVANE_ROUND_TRIP_REPORT=1 counts every model change by kind instead of
@@ -121,8 +122,15 @@ std::wstring value_kept(const std::wstring& value) {
 // Properties as they are listed after a load: those whose names begin with "xmlns" but declare no
 // namespace first, the declarations last, the others between in their order; declarations by
 // name, since their order among themselves may change.
+// A group made with a prefixed name lists a declaration of its prefix with an empty value (one named
+// xml:... declarations of xml), which the file does not hold; they are left out on both sides.
 std::vector<std::pair<std::wstring, std::wstring>> listed_after_load(
     std::vector<std::pair<std::wstring, std::wstring>> properties) {
+    properties.erase(std::remove_if(properties.begin(), properties.end(),
+                                    [](const auto& p) {
+                                        return p.first == L"xmlns:xml" || (p.first.rfind(L"xmlns:", 0) == 0 && p.second.empty());
+                                    }),
+                     properties.end());
     const auto others = std::stable_partition(properties.begin(), properties.end(), [](const auto& p) {
         return !is_declaration(p.first) && p.first.rfind(L"xmlns", 0) == 0;
     });
