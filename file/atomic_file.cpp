@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cwchar>
+#include <cwctype>
+#include <mutex>
 #include <new>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,47 @@ std::wstring temporary_name(const std::wstring& folder, unsigned attempt) {
 
 // How many times in a row the file system must refuse a rename before the save takes it as final.
 constexpr unsigned kRefusalsThatCount = 8;
+
+// Whether a file's name is one that temporary_name gives.
+bool is_temporary_name(const wchar_t* name) {
+    if (std::wcslen(name) != 16 || std::wcsncmp(name, L"~orv", 4) != 0 || std::wcscmp(name + 12, L".tmp") != 0) {
+        return false;
+    }
+    for (int i = 4; i < 12; ++i) {
+        if (!std::iswxdigit(name[i])) return false;
+    }
+    return true;
+}
+
+// A save killed between creating its new file and marking it for deletion leaves that file behind,
+// empty. The first save of a process into a folder removes such files: a name of ours, nothing in
+// it, and no handle open on it anywhere (the open that asks for it alone fails while a save of any
+// process holds its new file). A file with anything in it is left alone, whoever made it.
+void remove_dead_saves_files(const std::wstring& folder) {
+    static std::mutex guard;
+    static std::set<std::wstring> cleaned;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!cleaned.insert(folder).second) return;
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW((folder + L"~orv*.tmp").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!is_temporary_name(found.cFileName) || found.nFileSizeLow != 0 || found.nFileSizeHigh != 0) continue;
+        const HANDLE file = CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        LARGE_INTEGER size;
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        if (GetFileSizeEx(file, &size) && size.QuadPart == 0) {
+            SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+        }
+        CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
 
 // How many taken names a save tries past before it gives up.
 constexpr unsigned kNameAttempts = 100;
@@ -160,6 +204,7 @@ void AtomicFile::create_beside(const std::wstring& path, bool replaces, DWORD at
                                const FileSecurity& security) {
     const DWORD kept = replaces ? attributes & kKeptAttributes : 0;
     const std::wstring folder = folder_of(path);
+    remove_dead_saves_files(folder);
     DWORD error = create_new_file(folder, kept, nullptr);
     // A folder where no new file may be made. Where the target is there and may be written, writing
     // it in place could leave it torn, so the save is refused with the reason.
@@ -194,8 +239,9 @@ DWORD AtomicFile::create_new_file(const std::wstring& folder, DWORD attributes, 
                                nullptr);
         if (m_hFile != INVALID_HANDLE_VALUE) {
             m_sTemporary = std::move(name);
-            // A process killed between the creation and this mark leaves an empty file; once it
-            // is set, the file goes with its handle however the process ends.
+            // A process killed between the creation and this mark leaves an empty file, which the
+            // next process to save here removes; once it is set, the file goes with its handle
+            // however the process ends.
             m_bDeletedOnClose = mark_for_deletion(true);
             return ERROR_SUCCESS;
         }

@@ -8,7 +8,8 @@
 // file the link names, and the link stays. The new file is given the replaced file's security
 // (owner where the process may assign it, access control list) and attributes before anything is
 // written to it. Until the rename it is marked for deletion, so that the system removes it when
-// its handle closes, also when the process is killed midway.
+// its handle closes, also when the process is killed midway; what a process killed before the mark
+// leaves, an empty file, the first save of a process into that folder removes.
 
 #include "file/file_security.h"
 

@@ -52,8 +52,11 @@ bool load(const dom::Document& document, BSTR source) {
     DWORD error = ERROR_SUCCESS;
     com_ptr<ReadStream> file = ReadStream::open(path, error);
     // What the system does not open as a file (a missing one, a name it refuses) the DOM is asked
-    // for as before: it answers as it did.
-    if (!file) return dom::load(document, source);
+    // for as before: it answers as it did. But the DOM makes the full path in a buffer of MAX_PATH
+    // characters and, where that is too short, reads the buffer unfilled, as a path of whatever the
+    // stack held there: it loads no such file, and over a stack left full by earlier calls it ran
+    // out of stack and the process died.
+    if (!file) return path.size() < MAX_PATH && dom::load(document, source);
     if (!file->is_disk_file() || file->size() > kLargestLoadableFile || starts_with_zeros(*file)) return false;
     com_ptr<IStream> contents;
     if (file->size() <= kReadWhole) contents = file->copy_in_memory();

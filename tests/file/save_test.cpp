@@ -124,6 +124,30 @@ TEST(Save, AFileWithTheNewFilesNameIsLeftAlone) {
     EXPECT_EQ(left, (std::vector<std::wstring>{L"settings.xml", taken})) << "a file was left beside the target";
 }
 
+// A save killed between making its new file and marking it for deletion leaves the file, empty: the
+// next process to save into the folder removes it, and leaves alone what is not such a file or is
+// still a save's own.
+TEST(Save, TheEmptyFileOfADeadSaveIsRemoved) {
+    Folder folder;
+    const std::wstring target = folder.file(L"settings.xml");
+    const wchar_t* const kDead = L"~orv0000dead.tmp";
+    const wchar_t* const kHeld = L"~orv0000c0de.tmp";  // a save of another process at work
+    const wchar_t* const kFull = L"~orv0000f00d.tmp";  // complete, or a user's
+    const wchar_t* const kOther = L"~orv00dead.tmp";   // no name a save gives
+    for (const wchar_t* name : {kDead, kHeld, kOther}) write_bytes(folder.file(name), "");
+    write_bytes(folder.file(kFull), "<Root/>");
+    const HANDLE held = CreateFileW(folder.file(kHeld).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    registry_of(L"<Root new='1'/>")->Save(Bstr(target).get());
+    CloseHandle(held);
+    std::vector<std::wstring> left = files_in(folder.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"settings.xml", kHeld, kFull, kOther}));
+    EXPECT_EQ(bytes_of(folder.file(kFull)), "<Root/>");
+}
+
 // The memory a 32-bit process can have, taken in pieces of 64 KiB of which every other one is
 // given back: allocations of up to a piece are still served, none larger is. (A 64-bit process
 // keeps memory to spare.)

@@ -58,4 +58,11 @@ test("an added declaration with & saves and reads back as it was", function () {
     checkEqual("a&b", reloaded(registry).Root.getNamedProp("xmlns:p", ""), "read back");
 });
 
+test("a path too long for the XML component loads nothing, and the client goes on", function () {
+    var registry = loadedRegistry("<r a='1'/>");
+    var path = new Array(301).join("a");
+    for (var i = 0; i < 3; i++) checkEqual(false, registry.Load(path), "Load of a 300-character relative path");
+    checkEqual("Root", registry.Root.Name, "a fresh registry");
+});
+
 finish();

@@ -228,5 +228,40 @@ TEST(Registry, FailedLoadLeavesAFreshDocumentAndOldViewsTheirNodes) {
     EXPECT_EQ(registry->Root()->Name(), L"Root");
 }
 
+// Leaves the stack below the caller full of a pattern with no zero in it, as a long run of calls
+// may leave it.
+__attribute__((noinline)) void fill_the_stack_below(size_t bytes) {
+    volatile char* block = static_cast<volatile char*>(__builtin_alloca(bytes));
+    for (size_t i = 0; i < bytes; ++i) block[i] = 'A';
+}
+
+// The platform's loader makes a file's full path in a buffer of MAX_PATH characters; a longer one
+// it read from that buffer unfilled, which over a stack left full ran the process out of stack.
+// A file of such a path that exists loads (the library opens it itself); a missing one answers
+// False, whatever the stack holds.
+TEST(Registry, ALoadOfAPathLongerThanTheLoadersBufferAnswersWithoutDying) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"orvane-long-path-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring existing = folder + L"\\" + std::wstring(MAX_PATH, L'f') + L".xml";
+    const HANDLE file = CreateFileW(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "<Root a='1'/>", 13, &written, nullptr);
+    CloseHandle(file);
+    com_ptr<COrvane> registry = make<COrvane>();
+    EXPECT_TRUE(registry->Load(Bstr(existing).get()));
+    EXPECT_EQ(dom::length(dom::attributes(registry->Root()->node())), 1);
+    const Bstr missing(std::wstring(300, L'a'));
+    for (int i = 0; i < 3; ++i) {
+        fill_the_stack_below(65536);
+        EXPECT_FALSE(registry->Load(missing.get()));
+    }
+    EXPECT_EQ(registry->Root()->Name(), L"Root");
+    DeleteFileW(existing.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 }  // namespace orvane
