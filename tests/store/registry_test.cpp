@@ -243,9 +243,12 @@ TEST(Registry, ALoadOfAPathLongerThanTheLoadersBufferAnswersWithoutDying) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"orvane-long-path-" + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    const std::wstring existing = folder + L"\\" + std::wstring(MAX_PATH, L'f') + L".xml";
-    const HANDLE file = CreateFileW(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    // (A folder that a killed run left is used again.)
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring inner = folder + L"\\" + std::wstring(200, L'd');
+    ASSERT_TRUE(CreateDirectoryW(inner.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring existing = inner + L"\\" + std::wstring(100, L'f') + L".xml";
+    const HANDLE file = CreateFileW(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, "<Root a='1'/>", 13, &written, nullptr);
@@ -260,6 +263,7 @@ TEST(Registry, ALoadOfAPathLongerThanTheLoadersBufferAnswersWithoutDying) {
     }
     EXPECT_EQ(registry->Root()->Name(), L"Root");
     DeleteFileW(existing.c_str());
+    RemoveDirectoryW(inner.c_str());
     RemoveDirectoryW(folder.c_str());
 }
 
