@@ -13,6 +13,8 @@
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
 #include "runtime/variant.h"
+#include "tests/support/seeded_choices.h"
+#include "tests/support/settings.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +30,6 @@ namespace orvane {
 namespace {
 
 using namespace orvane::testing;
-
-unsigned long setting(const char* name, unsigned long fallback) {
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
-}
 
 std::wstring temp_folder() {
     wchar_t temp[MAX_PATH];
@@ -68,9 +65,9 @@ std::string file_bytes(const std::wstring& path) {
     return bytes;
 }
 
-class Fuzzer {
+class Fuzzer : SeededChoices {
 public:
-    explicit Fuzzer(unsigned long seed) : m_oRandom(seed), m_sFolder(temp_folder()) { Reset(); }
+    explicit Fuzzer(unsigned long seed) : SeededChoices(seed), m_sFolder(temp_folder()) { Reset(); }
     ~Fuzzer() {
         Clear();
         WIN32_FIND_DATAW found;
@@ -103,12 +100,6 @@ public:
     std::string last;
 
 private:
-    int Below(int n) { return static_cast<int>(m_oRandom() % static_cast<unsigned>(n)); }
-    bool Chance(int percent) { return Below(100) < percent; }
-    template <typename T>
-    const T& Pick(const std::vector<T>& from) {
-        return from[Below(static_cast<int>(from.size()))];
-    }
 
     void Clear() {
         m_aGroups.clear();
@@ -630,7 +621,6 @@ private:
         return false;
     }
 
-    std::mt19937 m_oRandom;
     std::wstring m_sFolder;
     com_ptr<_COrvane> m_oRegistry;
     std::vector<com_ptr<_CPropertyGroup>> m_aGroups;

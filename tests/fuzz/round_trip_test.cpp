@@ -18,6 +18,8 @@
 #include "runtime/com_ptr.h"
 #include "runtime/errors.h"
 #include "runtime/variant.h"
+#include "tests/support/seeded_choices.h"
+#include "tests/support/settings.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +37,6 @@ namespace orvane {
 namespace {
 
 using namespace orvane::testing;
-
-unsigned long setting(const char* name, unsigned long fallback) {
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
-}
 
 // A call the round trip needs: its failure ends the seed with the call's name and status.
 void must(HRESULT hr, const char* what) {
@@ -198,9 +195,9 @@ Change compare(const Group& before, const Group& after, const std::string& path 
     return {};
 }
 
-class RoundTrip {
+class RoundTrip : SeededChoices {
 public:
-    RoundTrip(unsigned long seed, const std::wstring& file) : m_oRandom(seed), m_sFile(file) {}
+    RoundTrip(unsigned long seed, const std::wstring& file) : SeededChoices(seed), m_sFile(file) {}
 
     // Answers what the round trip found: nothing, a failed save, a file that does not load, or a
     // model change.
@@ -242,12 +239,6 @@ public:
     }
 
 private:
-    int Below(int n) { return static_cast<int>(m_oRandom() % static_cast<unsigned>(n)); }
-    bool Chance(int percent) { return Below(100) < percent; }
-    template <typename T>
-    const T& Pick(const std::vector<T>& from) {
-        return from[Below(static_cast<int>(from.size()))];
-    }
 
     std::wstring Name() {
         static const std::vector<std::wstring> names = {
@@ -412,7 +403,6 @@ private:
         }
     }
 
-    std::mt19937 m_oRandom;
     std::wstring m_sFile;
     com_ptr<_COrvane> m_oRegistry;
     std::vector<com_ptr<_CPropertyGroup>> m_aGroups;
