@@ -71,20 +71,30 @@ Result answer_of(Call&& call, std::wstring_view what = {}) {
     return result;
 }
 
+// Every DOM call that changes which nodes a node holds is made here and nowhere else, so that none
+// goes uncounted: the change is counted before the DOM makes it.
+template <typename Call>
+decltype(auto) changing(const Change& change, Call&& call) {
+    static_cast<void>(change);
+    detail::count_edit();
+    return call();
+}
+
 // Takes the attribute of that local name and namespace out of the map (one the caller has judged).
 // The map's removal, not the element's: the element's removeAttribute frees the node even while a view holds
 // it. The map frees it too when it is asked to hand the node back to no one, which is done only
 // while nothing of the library holds an attribute node; otherwise the removed node stays for its
 // holders until the document goes.
-bool take_out(const AttributeMap& map, BSTR local, BSTR uri) {
-    detail::count_edit();
-    if (!attributes_held()) {
-        const HRESULT hr = on(map)->removeQualifiedItem(local, uri, nullptr);
-        check_dom(hr);
-        return hr == S_OK;
-    }
-    return static_cast<bool>(
-        answer_of<Node>([&](auto out) { return on(map)->removeQualifiedItem(local, uri, out); }));
+bool take_out(const AttributeMap& map, const Node& element, BSTR local, BSTR uri) {
+    return changing({Change::Kind::Attributes, element.get()}, [&] {
+        if (!attributes_held()) {
+            const HRESULT hr = on(map)->removeQualifiedItem(local, uri, nullptr);
+            check_dom(hr);
+            return hr == S_OK;
+        }
+        return static_cast<bool>(
+            answer_of<Node>([&](auto out) { return on(map)->removeQualifiedItem(local, uri, out); }));
+    });
 }
 
 }  // namespace
@@ -99,15 +109,17 @@ Document new_document() {
 }
 
 bool load(const Document& document, BSTR source) {
-    detail::count_edit();
     const Variant location = string_variant(source);
-    return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(location.get(), out); }) != VARIANT_FALSE;
+    return changing({Change::Kind::Load, document.get()}, [&] {
+        return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(location.get(), out); });
+    }) != VARIANT_FALSE;
 }
 
 bool load_xml(const Document& document, BSTR xml) {
     if (Bstr::view_of(xml).size() > kLongestLoadableText) return false;
-    detail::count_edit();
-    return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); }) != VARIANT_FALSE;
+    return changing({Change::Kind::Load, document.get()}, [&] {
+        return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->loadXML(xml, out); });
+    }) != VARIANT_FALSE;
 }
 
 HRESULT write_to(const Document& document, IStream* stream) {
@@ -117,7 +129,9 @@ HRESULT write_to(const Document& document, IStream* stream) {
 bool read_from(const Document& document, IStream* stream) {
     detail::count_edit();
     const Variant source = stream_variant(stream);
-    return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(source.get(), out); }) != VARIANT_FALSE;
+    return changing({Change::Kind::Load, document.get()}, [&] {
+        return answer_of<VARIANT_BOOL>([&](auto out) { return on(document)->load(source.get(), out); });
+    }) != VARIANT_FALSE;
 }
 
 Element create_element(const Node& parent, BSTR name) {
@@ -188,19 +202,22 @@ Bstr xml(const Node& node) {
 }
 
 Node append_child(const Node& parent, const Node& child) {
-    detail::count_edit();
-    return answer_of<Node>([&](auto out) { return on(parent)->appendChild(child.get(), out); });
+    return changing({Change::Kind::Insertion, parent.get(), child.get()}, [&] {
+        return answer_of<Node>([&](auto out) { return on(parent)->appendChild(child.get(), out); });
+    });
 }
 
 Node insert_before(const Node& parent, const Node& child, const Node& reference) {
-    detail::count_edit();
-    return answer_of<Node>(
-        [&](auto out) { return on(parent)->insertBefore(child.get(), node_variant(reference).get(), out); });
+    return changing({Change::Kind::Insertion, parent.get(), child.get(), reference.get()}, [&] {
+        return answer_of<Node>(
+            [&](auto out) { return on(parent)->insertBefore(child.get(), node_variant(reference).get(), out); });
+    });
 }
 
 Node remove_child(const Node& parent, const Node& child) {
-    detail::count_edit();
-    return answer_of<Node>([&](auto out) { return on(parent)->removeChild(child.get(), out); });
+    return changing({Change::Kind::Removal, parent.get(), child.get()}, [&] {
+        return answer_of<Node>([&](auto out) { return on(parent)->removeChild(child.get(), out); });
+    });
 }
 
 Node clone_node(const Node& node, bool deep) {
@@ -276,8 +293,8 @@ Variant get_attribute(const Element& element, BSTR name) {
 void set_attribute(const Element& element, BSTR name, BSTR value) {
     require_attribute_name(element, name, value);
     require_text(value);
-    detail::count_edit();
-    check_dom(on(element)->setAttribute(name, string_variant(value).get()));
+    changing({Change::Kind::Attributes, element.get()},
+             [&] { check_dom(on(element)->setAttribute(name, string_variant(value).get())); });
 }
 
 bool set_selection_namespaces(const Document& document, std::wstring_view declarations) {
@@ -302,14 +319,14 @@ namespace {
 // An attribute is named for its removal by its own local name and namespace, which find it also
 // where its qualified name does not (a prefixed attribute made since the load has no namespace).
 // The node is let go before the removal, which may free it.
-bool remove_found(const AttributeMap& map, Node attribute) {
+bool remove_found(const AttributeMap& map, const Node& element, Node attribute) {
     if (!attribute) return false;
     const Bstr attribute_name = node_name(attribute);
     if (is_namespace_declaration(attribute_name.view())) refuse_namespace_declaration_change(attribute_name.view());
     const Bstr local = answer_of<Bstr>([&](auto out) { return on(attribute)->get_baseName(out); });
     const Bstr uri = answer_of<Bstr>([&](auto out) { return on(attribute)->get_namespaceURI(out); });
     attribute = nullptr;
-    return take_out(map, local.get(), uri.get());
+    return take_out(map, element, local.get(), uri.get());
 }
 
 }  // namespace
@@ -317,12 +334,12 @@ bool remove_found(const AttributeMap& map, Node attribute) {
 bool remove_attribute(const AttributeMap& map, const Node& element, BSTR name) {
     // A plain name is the local name of an attribute in no namespace.
     if (Bstr::view_of(name).empty()) return false;
-    if (found_by_the_dom(Bstr::view_of(name))) return take_out(map, name, Bstr(L"").get());
-    return remove_found(map, find_attribute(map, element, name));
+    if (found_by_the_dom(Bstr::view_of(name))) return take_out(map, element, name, Bstr(L"").get());
+    return remove_found(map, element, find_attribute(map, element, name));
 }
 
 bool remove_attribute_at(const AttributeMap& map, const Node& element, long index) {
-    return remove_found(map, attribute_at(map, element, index));
+    return remove_found(map, element, attribute_at(map, element, index));
 }
 
 Bstr name(const Attribute& attribute) {
