@@ -1,5 +1,6 @@
 #include "dom/dom.h"
 
+#include "dom/name_index.h"
 #include "dom/name_lookup.h"
 #include "dom/name_policy.h"
 #include "dom/namespaces.h"
@@ -11,6 +12,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace orvane::dom {
 
@@ -72,12 +74,20 @@ Result answer_of(Call&& call, std::wstring_view what = {}) {
 }
 
 // Every DOM call that changes which nodes a node holds is made here and nowhere else, so that none
-// goes uncounted: the change is counted before the DOM makes it.
+// goes uncounted: the change is counted before the DOM makes it, and the name index is told of it
+// before and after.
 template <typename Call>
 decltype(auto) changing(const Change& change, Call&& call) {
-    static_cast<void>(change);
     detail::count_edit();
-    return call();
+    name_index::Following following(change);
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        following.made();
+    } else {
+        decltype(auto) result = call();
+        following.made();
+        return result;
+    }
 }
 
 // Takes the attribute of that local name and namespace out of the map (one the caller has judged).

@@ -1,5 +1,6 @@
 #include "dom/name_lookup.h"
 
+#include "dom/name_index.h"
 #include "dom/name_policy.h"
 #include "dom/xml_text.h"
 
@@ -33,9 +34,26 @@ std::optional<std::wstring> name_path_expression(std::wstring_view pattern) {
 // which costs less than a selection, and the selection looks through the rest.
 constexpr int kChildrenLookedAt = 16;
 
+// Qualified names joined by "/", without an attribute step: what the name index answers.
+bool is_path_of_names(std::wstring_view pattern) {
+    for (size_t start = 0;;) {
+        const size_t slash = pattern.find(L'/', start);
+        if (!is_qualified_name(pattern.substr(start, slash == std::wstring_view::npos ? slash : slash - start))) {
+            return false;
+        }
+        if (slash == std::wstring_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
 }  // namespace
 
 std::optional<Node> select_by_names(const Node& node, std::wstring_view pattern) {
+    // From a node the index knows, a path of names is answered there, at a cost that does not grow
+    // with the number of children.
+    if (is_path_of_names(pattern)) {
+        if (std::optional<Node> found = name_index::first_on_path(node, pattern)) return found;
+    }
     const std::optional<std::wstring> expression = name_path_expression(pattern);
     if (!expression) return std::nullopt;
     if (is_qualified_name(pattern)) {
