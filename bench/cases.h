@@ -38,6 +38,7 @@ inline const CreationCase kCreations[] = {{"SubPropGroup, 1 segment, created (+ 
 void run_early(const Fixture& fixture);
 void run_late(const Fixture& fixture);
 void run_scaling();
+void run_sizes();
 void run_tool();
 void run_memory(const Fixture& fixture, long calls);
 

@@ -1,9 +1,9 @@
 // The benchmark: OrvaneLib against the raw DOM calls that do the same work, from C++ bound early
-// and late; then how a walk scales, memory over a million calls, the command-line tool against
-// the least program doing its work, and whether both modules may unload once everything is
-// released. Run it through scripts/bench.sh, which also runs the script clients and prints the
-// tables.
-// Usage: orvane_bench [parts...]   parts: early late scaling memory tool unload (default: all)
+// and late; then how a walk scales, how lookups and adds grow with a group's size, memory over a
+// million calls, the command-line tool against the least program doing its work, and whether both
+// modules may unload once everything is released. Run it through scripts/bench.sh, which also runs
+// the script clients and prints the tables.
+// Usage: orvane_bench [parts...]   parts: early late scaling sizes memory tool unload (default: all)
 
 #include "cases.h"
 #include "measure.h"
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
         if (wanted(argc, argv, "early")) run_early(fixture);
         if (wanted(argc, argv, "late")) run_late(fixture);
         if (wanted(argc, argv, "scaling")) run_scaling();
+        if (wanted(argc, argv, "sizes")) run_sizes();
         if (wanted(argc, argv, "memory")) run_memory(fixture, env_number("ORVANE_BENCH_CALLS", 1000000));
         if (wanted(argc, argv, "tool")) run_tool();
     }

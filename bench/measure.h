@@ -1,6 +1,7 @@
 #pragma once
 // Timing for the benchmark: each side of a comparison runs in batches long enough for the clock,
-// the two sides alternate batch by batch, and the answer is the median time of one operation.
+// the two sides alternate batch by batch (taking turns at going first), and the answer is the
+// median time of one operation.
 
 #include <windows.h>
 
@@ -71,9 +72,11 @@ Pair compare(Ours ours, Raw raw) {
     const long n_ours = batch_size(ours);
     const long n_raw = batch_size(raw);
     std::vector<double> a, b;
+    // The sides take turns at going first, so that neither always runs on what the other left.
     for (int round = 0; round < settings().rounds; ++round) {
+        if (round % 2) b.push_back(batch_us(raw, n_raw) / n_raw);
         a.push_back(batch_us(ours, n_ours) / n_ours);
-        b.push_back(batch_us(raw, n_raw) / n_raw);
+        if (!(round % 2)) b.push_back(batch_us(raw, n_raw) / n_raw);
     }
     return {median(a), median(b)};
 }

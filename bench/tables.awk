@@ -1,6 +1,7 @@
 # The benchmark's tables, from the lines its parts print (scripts/bench.sh passes them in):
 #   result <client> <operation> <ours µs> <raw µs>
 #   walk <kind> <side> <children> <µs per walk>
+#   size <document> <operation> <children> <ours µs> <raw µs>
 #   memory <run> <side> <calls> <working set before> <after> <heap before> <after>   (KB)
 #   unload <when> <module> <answer>
 BEGIN { FS = "\t" }
@@ -43,6 +44,10 @@ $1 == "walk" {
     remember("kind", $2); remember("side " $2, $3); remember("n", $4)
     walk_us[$2, $3, $4] = $5
 }
+$1 == "size" {
+    remember("document", $2); remember("sized op " $2, $3); remember("size n", $4)
+    size_ours[$2, $3, $4] = $5; size_raw[$2, $3, $4] = $6
+}
 $1 == "memory" {
     memory = memory sprintf("| %s | %s | %s | %s KB | %s KB | %s KB | %s KB | %.0f |\n", $2, $3, $4, $5, $6, $7, $8,
                             ($8 - $7) * 1024 / $4)
@@ -73,6 +78,24 @@ END {
             printf "| OrvaneLib / %s |", side
             for (j = 1; j <= sizes; j++) printf " %s |", ratio(walk_us[kind, ours_side, items["n", j]], walk_us[kind, side, items["n", j]])
             print " |"
+        }
+    }
+    sizes = counts["size n"]
+    for (k = 1; k <= counts["document"]; k++) {
+        doc = items["document", k]
+        first = items["size n", 2]; last = items["size n", sizes]
+        printf "\nLookups and adds in a group of n children, %s, C++ early: OrvaneLib time / raw DOM time (OrvaneLib µs / raw µs); the exponents (ours / raw): the time grows as n to it from %s to %s:\n\n", doc, first, last
+        printf "| operation |"; for (j = 1; j <= sizes; j++) printf " n = %s |", items["size n", j]; print " exponent |"
+        printf "|---|"; for (j = 1; j <= sizes; j++) printf "---|"; print "---|"
+        for (i = 1; i <= counts["sized op " doc]; i++) {
+            op = items["sized op " doc, i]
+            printf "| %s |", op
+            for (j = 1; j <= sizes; j++) {
+                m = items["size n", j]
+                printf " %s (%s / %s) |", ratio(size_ours[doc, op, m], size_raw[doc, op, m]), us(size_ours[doc, op, m]), us(size_raw[doc, op, m])
+            }
+            printf " %s / %s |\n", exponent(size_ours[doc, op, first], size_ours[doc, op, last], first, last),
+                exponent(size_raw[doc, op, first], size_raw[doc, op, last], first, last)
         }
     }
     if (memory != "") {
