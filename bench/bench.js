@@ -81,6 +81,21 @@ function rawWalker(list) {
         };
     };
 }
+// The fastest walks a script writes: nextSibling over children, a selection of every attribute.
+function fastWalker(list) {
+    return function (element) {
+        return function (n) {
+            for (var i = 0; i < n; ++i) {
+                if (list == "childNodes") {
+                    for (var c = element.firstChild; c != null; c = c.nextSibling);
+                } else {
+                    var m = element.selectNodes("@*");
+                    for (var k = 0; m.item(k) != null; ++k);
+                }
+            }
+        };
+    };
+}
 var walks = [
     ["For Each over 0 properties", gEmpty, eEmpty, "Properties", "attributes"],
     ["For Each over 10 properties", root, eRoot, "Properties", "attributes"],
@@ -90,7 +105,9 @@ var walks = [
     ["For Each over 1000 groups", gBig, eBig, "PropertyGroups", "childNodes"]];
 for (var w = 0; w < walks.length; ++w) {
     var walk = walks[w];
-    compare(walk[0], walker(walk[3])(walk[1]), rawWalker(walk[4])(walk[2]));
+    compare(walk[0] + (walk[4] == "childNodes" ? " (vs nextSibling)" : " (vs selectNodes(\"@*\"))"),
+            walker(walk[3])(walk[1]), fastWalker(walk[4])(walk[2]));
+    compare(walk[0] + " (vs the DOM's For Each)", walker(walk[3])(walk[1]), rawWalker(walk[4])(walk[2]));
 }
 
 compare("getNamedProp existing (vs getAttribute)",
@@ -152,10 +169,9 @@ compare("SubPropGroup, 3 segments, existing",
         function (n) { for (var i = 0; i < n; ++i) x = root.SubPropGroup("a/b/c"); },
         function (n) { for (var i = 0; i < n; ++i) x = eRoot.selectSingleNode("a/b/c"); });
 
-// One segment made as SubPropGroup makes it: the segment is looked up, then the element goes in
-// before the value text and gets a value text of its own.
+// One segment made as SubPropGroup makes it: the element goes in before the value text and gets a
+// value text of its own (the caller has looked for the path's first segment).
 function rawMake(parent, name) {
-    x = parent.selectSingleNode(name);
     var e = parent.insertBefore(doc.createElement(name), parent.lastChild);
     x = e.appendChild(doc.createTextNode(""));
     return e;
@@ -183,7 +199,7 @@ compare("SubPropGroup, 3 segments, created (+ removal)",
         },
         function (n) {
             for (var i = 0; i < n; ++i) {
-                x = eRoot.selectSingleNode("n/m/o");
+                x = eRoot.selectSingleNode("n");
                 rawMake(rawMake(rawMake(eRoot, "n"), "m"), "o");
                 x = eRoot.removeChild(eRoot.selectSingleNode("n"));
             }

@@ -92,23 +92,23 @@ Sub Compare(name, op)
 End Sub
 
 ' ---- the operations ----
-Dim gG, gE, gProperties
+Dim gG, gE, gProperties, gFast
 
 Dim loader, rawLoader, gFile, gText
 Set loader = WScript.CreateObject("OrvaneLib.COrvane")
 Set rawLoader = NewRawDocument()
 
-' One segment made as SubPropGroup makes it: the path is looked up, then the segment, then the
-' element goes in before the value text and gets a value text of its own.
+' One segment made as SubPropGroup makes it: the element goes in before the value text and gets
+' a value text of its own (the caller has looked for the path's first segment).
 Function RawMake(parent, name)
-    Dim x, e
-    Set x = parent.selectSingleNode(name)
+    Dim e
     Set e = parent.insertBefore(doc.createElement(name), parent.lastChild)
     e.appendChild doc.createTextNode("")
     Set RawMake = e
 End Function
 
-' A walk over gG's properties (or sub-groups), and over gE's attributes (or child nodes).
+' A walk over gG's properties (or sub-groups), and over gE's attributes (or child nodes): the
+' fastest raw walk (gFast) or the DOM's own For Each.
 Class OpWalk
     Public Sub Ours(n)
         Dim i, p
@@ -121,9 +121,16 @@ Class OpWalk
         Next
     End Sub
     Public Sub Raw(n)
-        Dim i, x
+        Dim i, x, list, k
         For i = 1 To n
-            If gProperties Then
+            If gFast And gProperties Then
+                Set list = gE.selectNodes("@*")
+                k = 0
+                Do While Not list.item(k) Is Nothing: k = k + 1: Loop
+            ElseIf gFast Then
+                Set x = gE.firstChild
+                Do While Not x Is Nothing: Set x = x.nextSibling: Loop
+            ElseIf gProperties Then
                 For Each x In gE.attributes: Next
             Else
                 For Each x In gE.childNodes: Next
@@ -317,7 +324,7 @@ Class OpCreate3
     Public Sub Raw(n)
         Dim i, x
         For i = 1 To n
-            Set x = eRoot.selectSingleNode("n/m/o")
+            Set x = eRoot.selectSingleNode("n")
             RawMake RawMake(RawMake(eRoot, "n"), "m"), "o"
             eRoot.removeChild eRoot.selectSingleNode("n")
         Next
@@ -341,6 +348,35 @@ Class OpAddRemove
     End Sub
 End Class
 
+' A list of 10,000 entries built one by one from a script: AddPropertyGroup, whose existence test
+' the raw side makes with a selection of the name.
+Const kEntries = 10000
+Class OpBuildList
+    Public Sub Ours(n)
+        Dim i, k, r, list
+        For i = 1 To n
+            Set r = WScript.CreateObject("OrvaneLib.COrvane")
+            Set list = r.Root.AddPropertyGroup("list", "")
+            For k = 1 To kEntries: list.AddPropertyGroup "e" & k, "v": Next
+        Next
+    End Sub
+    Public Sub Raw(n)
+        Dim i, k, d, list, e
+        For i = 1 To n
+            Set d = NewRawDocument()
+            d.appendChild d.createElement("Root")
+            Set list = d.firstChild.appendChild(d.createElement("list"))
+            list.appendChild d.createTextNode("")
+            For k = 1 To kEntries
+                If list.selectSingleNode("e" & k) Is Nothing Then
+                    Set e = list.insertBefore(d.createElement("e" & k), list.lastChild)
+                    e.appendChild d.createTextNode("v")
+                End If
+            Next
+        Next
+    End Sub
+End Class
+
 ' ---- the run ----
 Dim walks, w
 walks = Array( _
@@ -352,7 +388,10 @@ walks = Array( _
     Array("For Each over 1000 groups", gBig, eBig, False))
 For Each w In walks
     Set gG = w(1): Set gE = w(2): gProperties = w(3)
-    Compare w(0), New OpWalk
+    gFast = True
+    If gProperties Then Compare w(0) & " (vs selectNodes(""@*""))", New OpWalk Else Compare w(0) & " (vs nextSibling)", New OpWalk
+    gFast = False
+    Compare w(0) & " (vs the DOM's For Each)", New OpWalk
 Next
 Compare "getNamedProp existing (vs getAttribute)", New OpNamedProp
 Compare "Properties.Item(name)", New OpItemName
@@ -378,4 +417,5 @@ Compare "SubPropGroup, 3 segments, existing", New OpSub3
 Compare "SubPropGroup, 1 segment, created (+ removal)", New OpCreate1
 Compare "SubPropGroup, 3 segments, created (+ removal)", New OpCreate3
 Compare "AddProperty + RemoveProperty (vs setAttribute + removeAttribute)", New OpAddRemove
+Compare "a list of 10000 entries built with AddPropertyGroup", New OpBuildList
 WScript.Echo "done"

@@ -47,5 +47,7 @@ void walk_properties(_CPropertyGroup* group);
 void walk_groups(_CPropertyGroup* group);
 void walk_attributes(IXMLDOMElement* element);
 void walk_children(IXMLDOMElement* element);
+void walk_siblings(IXMLDOMElement* element);
+void walk_selection(IXMLDOMElement* element, BSTR pattern);
 
 }  // namespace bench

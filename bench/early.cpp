@@ -3,6 +3,8 @@
 #include "cases.h"
 #include "measure.h"
 
+#include <string>
+
 namespace bench {
 
 namespace {
@@ -29,18 +31,15 @@ void walk_list(List* list) {
 
 constexpr const char* kClient = "C++ early";
 
-// What SubPropGroup does when the path is missing, done with the DOM directly: one selection of
-// the whole path, then per segment a selection, a new element before the value text and its own
-// empty value text.
-void raw_create_path(IXMLDOMDocument* document, IXMLDOMElement* from, const wchar_t* path,
-                     std::initializer_list<const wchar_t*> segments) {
-    com_ptr<IXMLDOMNode> found;
-    from->selectSingleNode(Bstr(path).get(), found.put());
+// A missing path made with the DOM directly, as a raw client writes it: the first segment is
+// looked for, and then each segment is a new element before the value text, with its own empty
+// value text.
+void raw_create_path(IXMLDOMDocument* document, IXMLDOMElement* from, std::initializer_list<const wchar_t*> segments) {
+    com_ptr<IXMLDOMNode> existing;
+    from->selectSingleNode(Bstr(*segments.begin()).get(), existing.put());
     com_ptr<IXMLDOMNode> current(from);
     for (const wchar_t* segment : segments) {
         Bstr name(segment);
-        com_ptr<IXMLDOMNode> existing;
-        current->selectSingleNode(name.get(), existing.put());
         com_ptr<IXMLDOMElement> element;
         document->createElement(name.get(), element.put());
         com_ptr<IXMLDOMNode> last, inserted, text_added;
@@ -80,6 +79,26 @@ void walk_attributes(IXMLDOMElement* element) {
     walk_list(map.get());
 }
 
+void walk_siblings(IXMLDOMElement* element) {
+    com_ptr<IXMLDOMNode> node;
+    element->get_firstChild(node.put());
+    while (node) {
+        com_ptr<IXMLDOMNode> next;
+        node->get_nextSibling(next.put());
+        node = next;
+    }
+}
+
+void walk_selection(IXMLDOMElement* element, BSTR pattern) {
+    com_ptr<IXMLDOMNodeList> list;
+    must(element->selectNodes(pattern, list.put()), "selectNodes");
+    for (long i = 0;; ++i) {
+        com_ptr<IXMLDOMNode> node;
+        list->get_item(i, node.put());
+        if (!node) return;
+    }
+}
+
 void walk_children(IXMLDOMElement* element) {
     com_ptr<IXMLDOMNodeList> list;
     must(element->get_childNodes(list.put()), "childNodes");
@@ -91,12 +110,19 @@ void run_early(const Fixture& f) {
     com_ptr<IXMLDOMElement> root_e = f.element(L""), ten_e = f.element(L"Ten");
     com_ptr<IXMLDOMDocument> document = f.document;
 
+    // Against the fastest walk a raw client writes (nextSibling over children, a selection of every
+    // attribute), then against the DOM's own For Each.
+    Bstr every_attribute(L"@*");
     for (const WalkCase& w : kWalks) {
         com_ptr<_CPropertyGroup> group = f.group(w.group);
         com_ptr<IXMLDOMElement> element = f.element(w.group);
-        report(kClient, w.name,
-               compare([&](long n) { for (long i = 0; i < n; ++i) w.properties ? walk_properties(group.get()) : walk_groups(group.get()); },
-                       [&](long n) { for (long i = 0; i < n; ++i) w.properties ? walk_attributes(element.get()) : walk_children(element.get()); }));
+        auto ours = [&](long n) { for (long i = 0; i < n; ++i) w.properties ? walk_properties(group.get()) : walk_groups(group.get()); };
+        report(kClient, (std::string(w.name) + (w.properties ? " (vs selectNodes(\"@*\"))" : " (vs nextSibling)")).c_str(),
+               compare(ours, [&](long n) {
+                   for (long i = 0; i < n; ++i) w.properties ? walk_selection(element.get(), every_attribute.get()) : walk_siblings(element.get());
+               }));
+        report(kClient, (std::string(w.name) + " (vs the DOM's For Each)").c_str(),
+               compare(ours, [&](long n) { for (long i = 0; i < n; ++i) w.properties ? walk_attributes(element.get()) : walk_children(element.get()); }));
     }
 
     Bstr p5(L"p5"), fallback(L"d");
@@ -203,7 +229,7 @@ void run_early(const Fixture& f) {
                        },
                        [&](long n) {
                            for (long i = 0; i < n; ++i) {
-                               raw_create_path(document.get(), root_e.get(), c.path, c.segments);
+                               raw_create_path(document.get(), root_e.get(), c.segments);
                                raw_remove_child(root_e.get(), L"n");
                            }
                        }));

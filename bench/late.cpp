@@ -5,6 +5,7 @@
 #include "measure.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace bench {
 
@@ -74,7 +75,8 @@ struct Ids {
         remove_property, load, load_xml, save;
     DISPID attributes, child_nodes, list_item, get_attribute, named_item, first_child, node_name, last_child,
         node_value, select, create_element, insert_before, create_text, append_child, remove_child, set_attribute,
-        remove_attribute, raw_load, raw_load_xml, raw_save, set_property, async, resolve_externals;
+        remove_attribute, raw_load, raw_load_xml, raw_save, set_property, async, resolve_externals, next_sibling,
+        select_nodes;
 };
 
 void walk(IDispatch* group, DISPID collection) {
@@ -133,13 +135,28 @@ void run_late(const Fixture& f) {
     ids.set_property = id_of(document.get(), L"setProperty");
     ids.async = id_of(document.get(), L"async");
     ids.resolve_externals = id_of(document.get(), L"resolveExternals");
+    ids.next_sibling = id_of(root_e.get(), L"nextSibling");
+    ids.select_nodes = id_of(root_e.get(), L"selectNodes");
 
+    // Against the fastest walk a raw client writes (nextSibling over children, a selection of every
+    // attribute), then against the DOM's own For Each.
+    Bstr every_attribute(L"@*");
+    const auto fast_walk = [&](IDispatch* element, bool properties) {
+        if (properties) {
+            Variant list = call(element, ids.select_nodes, DISPATCH_METHOD, {text(every_attribute)});
+            for (long k = 0; object_of(call(object_of(list), ids.list_item, kGet, {i4(k)})); ++k) {}
+            return;
+        }
+        for (Variant c = call(element, ids.first_child, kGet); object_of(c); c = call(object_of(c), ids.next_sibling, kGet)) {}
+    };
     for (const WalkCase& w : kWalks) {
         com_ptr<IDispatch> group = d(f.group(w.group));
         com_ptr<IDispatch> element = d(f.element(w.group));
-        report(kClient, w.name,
-               compare([&](long n) { for (long i = 0; i < n; ++i) walk(group.get(), w.properties ? ids.properties : ids.property_groups); },
-                       [&](long n) { for (long i = 0; i < n; ++i) walk(element.get(), w.properties ? ids.attributes : ids.child_nodes); }));
+        auto ours = [&](long n) { for (long i = 0; i < n; ++i) walk(group.get(), w.properties ? ids.properties : ids.property_groups); };
+        report(kClient, (std::string(w.name) + (w.properties ? " (vs selectNodes(\"@*\"))" : " (vs nextSibling)")).c_str(),
+               compare(ours, [&](long n) { for (long i = 0; i < n; ++i) fast_walk(element.get(), w.properties); }));
+        report(kClient, (std::string(w.name) + " (vs the DOM's For Each)").c_str(),
+               compare(ours, [&](long n) { for (long i = 0; i < n; ++i) walk(element.get(), w.properties ? ids.attributes : ids.child_nodes); }));
     }
 
     Bstr p5(L"p5"), fallback(L"d");
@@ -226,12 +243,11 @@ void run_late(const Fixture& f) {
                        },
                        [&](long n) {
                            for (long i = 0; i < n; ++i) {
-                               call(root_e.get(), ids.select, DISPATCH_METHOD, {text(path)});
+                               call(root_e.get(), ids.select, DISPATCH_METHOD, {text(first)});
                                Variant current(object(root_e.get()));
                                for (const wchar_t* segment : c.segments) {
                                    Bstr name(segment);
                                    IDispatch* at = object_of(current);
-                                   call(at, ids.select, DISPATCH_METHOD, {text(name)});
                                    Variant e = call(document.get(), ids.create_element, DISPATCH_METHOD, {text(name)});
                                    Variant last = call(at, ids.last_child, kGet);
                                    Variant inserted = call(at, ids.insert_before, DISPATCH_METHOD, {object(object_of(e)), last.get()});

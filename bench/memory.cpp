@@ -1,7 +1,7 @@
 // Memory before and after many calls, early bound: the process's working set and the bytes in use
 // on its heaps, with the same calls on the raw DOM beside them. Every call's results are released.
-// Three runs: ten kinds of call in turn; adding and removing a property; and the same while the
-// added property's view is held across its removal, which keeps the removed node for the view.
+// Four runs: ten kinds of call in turn; adding and removing a property; a group; and a property
+// while the added property's view is held across its removal, which keeps the removed node for the view.
 
 #include "cases.h"
 
@@ -104,6 +104,26 @@ void run_memory(const Fixture& f, long calls) {
     const char* repeated = "AddProperty + RemoveProperty (vs setAttribute + removeAttribute)";
     measure(repeated, "OrvaneLib", removals, [&](long) { add_and_remove(); });
     measure(repeated, "raw DOM", removals, [&](long) { raw_add_and_remove(); });
+
+    // A removed element stays in its document until the document goes, on both sides.
+    const char* groups = "AddPropertyGroup + RemovePropertyGroup (vs createElement, insertBefore, removeChild)";
+    Bstr group_name(L"addedGroup");
+    Variant group_index = string_variant(L"addedGroup");
+    measure(groups, "OrvaneLib", removals, [&](long) {
+        { com_ptr<_CPropertyGroup> g; root->AddPropertyGroup(group_name.get(), value.get(), g.put()); }
+        root->RemovePropertyGroup(group_index.get());
+    });
+    measure(groups, "raw DOM", removals, [&](long) {
+        com_ptr<IXMLDOMElement> e;
+        com_ptr<IXMLDOMNode> last, inserted, text_added, removed;
+        com_ptr<IXMLDOMText> text;
+        f.document->createElement(group_name.get(), e.put());
+        root_e->get_lastChild(last.put());
+        root_e->insertBefore(e.get(), Variant::of_object(last.get()).get(), inserted.put());
+        f.document->createTextNode(value.get(), text.put());
+        inserted->appendChild(text.get(), text_added.put());
+        root_e->removeChild(inserted.get(), removed.put());
+    });
 
     // The raw DOM's removeAttribute would free the node under the held reference and corrupt the
     // heap: a raw client holding the node removes it through the map, which keeps it.

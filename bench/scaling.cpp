@@ -39,26 +39,6 @@ void walk_dom_enumerator(List* list) {
     walk_enumerator(items.get());
 }
 
-void walk_siblings(IXMLDOMElement* element) {
-    com_ptr<IXMLDOMNode> node;
-    element->get_firstChild(node.put());
-    while (node) {
-        com_ptr<IXMLDOMNode> next;
-        node->get_nextSibling(next.put());
-        node = next;
-    }
-}
-
-void walk_selection(IXMLDOMElement* element, BSTR pattern) {
-    com_ptr<IXMLDOMNodeList> list;
-    must(element->selectNodes(pattern, list.put()), "selectNodes");
-    for (long i = 0;; ++i) {
-        com_ptr<IXMLDOMNode> node;
-        list->get_item(i, node.put());
-        if (!node) return;
-    }
-}
-
 void report_walk(const char* kind, const char* side, long n, double us) {
     std::printf("walk\t%s\t%s\t%ld\t%.4f\n", kind, side, n, us);
     std::fflush(stdout);
