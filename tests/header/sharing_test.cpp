@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,40 @@ std::vector<std::string> run_workers(const wchar_t* mode, const std::wstring& fi
         reports.push_back(text.str());
     }
     return reports;
+}
+
+// An editor killed while it holds the lock: the system lets go of the lock with the process.
+TEST(Sharing, AnEditorKilledWhileItHoldsTheLockBlocksNoOne) {
+    Folder folder;
+    const std::wstring file = folder.file(L"settings.xml");
+    const std::wstring event_name = L"orvane-sharing-test-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+    std::wstring command = L"\"" + worker_program() + L"\" hold \"" + file + L"\" " + event_name;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION holder = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &holder));
+    CloseHandle(holder.hThread);
+    HANDLE either[] = {ready, holder.hProcess};
+    ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 60000), WAIT_OBJECT_0) << "the holder did not start its edit";
+
+    auto add_one = [](orvane::group root) { root.set(L"count", root.get<long>(L"count", 0) + 1); };
+    try {
+        orvane::edit(file, add_one, std::chrono::milliseconds(50));
+        ADD_FAILURE() << "the edit did not wait for the holder";
+    } catch (const orvane::error& failure) {
+        EXPECT_EQ(failure.code(), HRESULT_FROM_WIN32(ERROR_TIMEOUT)) << narrow(failure.description());
+    }
+    TerminateProcess(holder.hProcess, 9);
+    WaitForSingleObject(holder.hProcess, INFINITE);
+    CloseHandle(holder.hProcess);
+    CloseHandle(ready);
+    EXPECT_TRUE(orvane::edit(file, add_one));
+    orvane::registry settings;
+    ASSERT_TRUE(settings.load(file));
+    EXPECT_EQ(settings.root().get<long>(L"count", 0), 1);
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::wstring>{L"settings.xml"}) << "the lock file went";
 }
 
 TEST(Sharing, TwoProgramsOnOneFileLoadEveryTimeSaveEveryTimeAndLoseNoLockedEdit) {

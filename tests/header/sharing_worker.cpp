@@ -4,6 +4,8 @@
 //   sharing_worker edit <file> <rounds> <results> <name>: one locked edit adding 1 to Stats/count
 // The results file holds "loads <n> saves <n> edits <n>", the failures counted, and then the
 // text of each failure.
+//   sharing_worker hold <file> <event>: starts a locked edit whose change sets the named event and
+// then waits to be killed.
 #include "orvane.hpp"
 
 #include <cstdio>
@@ -54,6 +56,16 @@ void edit_rounds(const std::wstring& file, long rounds, Failures& failures) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0) {
+        const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+        if (!ready) return 3;
+        orvane::apartment com;
+        orvane::edit(argv[2], [&](orvane::group) {
+            SetEvent(ready);
+            Sleep(INFINITE);
+        });
+        return 4;
+    }
     if (argc != 6) return 2;
     const std::wstring mode = argv[1], file = argv[2], results = argv[4], name = argv[5];
     const long rounds = std::wcstol(argv[3], nullptr, 10);
