@@ -734,7 +734,7 @@ namespace detail {
 // The lock is the open handle, not the file: the system lets go of it when the handle closes, also
 // when the process dies, so a dead editor never blocks another and a lock file nobody holds is
 // simply taken. The file is deleted as the lock is let go (a killed editor leaves it, empty, for
-// the next to take). Editors on one machine first queue for a turn (a named mutex, which the
+// the next to take). Editors of one logon session first queue for a turn (a named mutex, which the
 // system hands to its waiters in turn and frees when its holder dies): without it, an editor that
 // edits again at once would take the lock file again before another's next try.
 class edit_lock {
@@ -794,17 +794,16 @@ public:
 
 private:
     // The turn's name: the full path in lower case (names of files are compared so), with "/" for
-    // "\", which a name may not hold. Where no turn can be had, the lock file alone decides.
+    // "\", which a name may not hold. The turn is the logon session's own: one open to every
+    // session would let any user of the machine hold it and keep others from their edits. Where
+    // no turn can be had, the lock file alone decides.
     void take_turn(std::chrono::milliseconds wait) {
         std::wstring name = m_sTarget;
         CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
         for (wchar_t& c : name) {
             if (c == L'\\') c = L'/';
         }
-        for (const wchar_t* space : {L"Global\\orvane-edit:", L"Local\\orvane-edit:"}) {
-            m_hTurn = CreateMutexW(nullptr, FALSE, (space + name).c_str());
-            if (m_hTurn) break;
-        }
+        m_hTurn = CreateMutexW(nullptr, FALSE, (L"Local\\orvane-edit:" + name).c_str());
         if (!m_hTurn) return;
         const DWORD waited =
             WaitForSingleObject(m_hTurn, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1)));
