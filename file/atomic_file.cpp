@@ -35,8 +35,9 @@ std::wstring temporary_name(const std::wstring& folder, unsigned attempt) {
     return folder + name;
 }
 
-// How many times in a row the file system must refuse a rename before the save takes it as final.
-constexpr unsigned kRefusalsThatCount = 8;
+// How many of the last tries of a rename must have found the target held by no one for a save that
+// fails to name permissions rather than another program as the cause.
+constexpr unsigned kUnheldTriesThatCount = 10;
 
 // Whether a file's name is one that temporary_name gives.
 bool is_temporary_name(const wchar_t* name) {
@@ -339,19 +340,18 @@ void AtomicFile::commit() {
     // moves the new one in: a moment with no file at all.) While another program has the target
     // open the rename is tried again for a moment, the new file marked for deletion meanwhile.
     BusyRetry retry;
-    unsigned refusals = 0;
+    unsigned unheld = 0;  // tries in a row that found no one holding the target
     while (!m_oCalls.replace(m_sTemporary.c_str(), m_sFinal.c_str())) {
         const DWORD error = GetLastError();
         const Blocker blocker = is_busy_error(error) ? blocker_of_replacement(error) : Blocker::None;
-        refusals = blocker == Blocker::Permissions ? refusals + 1 : 0;
+        unheld = blocker == Blocker::NoOne ? unheld + 1 : 0;
         m_bDeletedOnClose = mark_for_deletion(true);
-        if (refusals == kRefusalsThatCount) {
-            fail(HRESULT_FROM_WIN32(error),
-                 L"this user may not replace the file: its folder lets only the file's owner do that (a shared folder "
-                 L"such as a temporary one), or the file's own permissions do not allow it");
-        }
         if (blocker == Blocker::None) fail_with_system_error(error);
-        if (!retry.wait()) fail(HRESULT_FROM_WIN32(error), L"another program holds the file open");
+        if (blocker == Blocker::Permissions) fail_as_not_replaceable(error);
+        if (!retry.wait()) {
+            if (unheld >= kUnheldTriesThatCount) fail_as_not_replaceable(error);
+            fail(HRESULT_FROM_WIN32(error), L"another program holds the file open");
+        }
         if (m_bDeletedOnClose) {
             if (!mark_for_deletion(false)) fail_with_system_error(GetLastError());
             m_bDeletedOnClose = false;
@@ -362,19 +362,32 @@ void AtomicFile::commit() {
 }
 
 // What stands in the way of a rename over the target that failed with a sharing or access error.
-// Another program's handle on the file's content makes an open for exclusive use a sharing
-// violation; where that open succeeds, no one holds the file, and the file system itself refused.
-// (On this platform a file that is open in any way cannot be replaced, and a moment's open only of
-// its attributes, as another save's, does not show: so the verdict counts only when it repeats.)
+// Where the file's own permissions deny its deletion, no wait helps. Another program's handle on
+// the file's content makes an open for exclusive use a sharing violation. Where that open
+// succeeds, no one holds the content: the file system refused (a sticky folder, which this platform
+// does not show otherwise), or a handle only on the file's attributes stood in the way for a moment
+// (another save's look at it), which on this platform keeps a file from being replaced as well;
+// only the tries together tell the two apart.
 AtomicFile::Blocker AtomicFile::blocker_of_replacement(DWORD error) const {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return Blocker::OtherProgram;
-    const HANDLE target =
-        CreateFileW(m_sFinal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (target != INVALID_HANDLE_VALUE) {
-        CloseHandle(target);
-        return Blocker::Permissions;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE target =
+        CreateFileW(m_sFinal.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_ACCESS_DENIED ? Blocker::Permissions : Blocker::OtherProgram;
     }
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Blocker::OtherProgram : Blocker::Permissions;
+    CloseHandle(target);
+    target =
+        CreateFileW(m_sFinal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) return Blocker::OtherProgram;
+    CloseHandle(target);
+    return Blocker::NoOne;
+}
+
+void AtomicFile::fail_as_not_replaceable(DWORD error) const {
+    fail(HRESULT_FROM_WIN32(error),
+         L"this user may not replace the file: its folder lets only the file's owner do that (a shared folder such as "
+         L"a temporary one), or the file's own permissions do not allow it");
 }
 
 void AtomicFile::fail(HRESULT hr, std::wstring_view reason) const {

@@ -63,10 +63,11 @@ public:
     [[noreturn]] void fail(HRESULT hr, std::wstring_view reason) const;
 
 private:
-    enum class Blocker { None, OtherProgram, Permissions };
+    enum class Blocker { None, OtherProgram, NoOne, Permissions };
 
     [[noreturn]] void fail_with_system_error(DWORD error) const;
     Blocker blocker_of_replacement(DWORD error) const;
+    [[noreturn]] void fail_as_not_replaceable(DWORD error) const;
     void create_beside(const std::wstring& path, bool replaces, DWORD attributes, const FileSecurity& security);
     DWORD create_new_file(const std::wstring& folder, DWORD attributes, PSECURITY_DESCRIPTOR security);
     bool mark_for_deletion(bool deleted) noexcept;
