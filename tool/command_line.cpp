@@ -10,7 +10,7 @@ namespace {
 
 enum option_bit : unsigned { kDefault = 1, kChanges = 2, kXml = 4 };
 
-struct command_spec {
+struct command_form {
     std::wstring_view name;
     std::size_t least_operands;
     std::size_t most_operands;
@@ -19,7 +19,7 @@ struct command_spec {
     std::wstring_view help;
 };
 
-constexpr std::array<command_spec, 6> kCommands = {{
+constexpr std::array<command_form, 6> kCommands = {{
     {L"get", 2, 2, kDefault, L"orvane get FILE PATH [--default TEXT]",
      L"Prints the value at PATH: GROUP/GROUP@PROPERTY is a property, GROUP/GROUP a group's value.\r\n"
      L"When it is missing, prints TEXT given with --default, or nothing (exit code 1).\r\n"
@@ -50,9 +50,9 @@ constexpr std::wstring_view kEveryCommand =
     L"Exit codes: 0 done, 1 not found, 2 usage, 3 the file cannot be read or does not load,\r\n"
     L"4 a change was refused or the file cannot be saved (nothing was written).";
 
-const command_spec* spec_of(std::wstring_view name) {
-    for (const command_spec& spec : kCommands) {
-        if (spec.name == name) return &spec;
+const command_form* form_of(std::wstring_view name) {
+    for (const command_form& form : kCommands) {
+        if (form.name == name) return &form;
     }
     return nullptr;
 }
@@ -66,8 +66,8 @@ bool is_help(std::wstring_view argument) { return argument == L"--help" || argum
 // Reads the options and operands after the command.
 class argument_reader {
 public:
-    argument_reader(const command_spec& spec, const std::vector<std::wstring_view>& arguments, request& into)
-        : m_pSpec(&spec), m_aArguments(arguments), m_oRequest(into) {}
+    argument_reader(const command_form& form, const std::vector<std::wstring_view>& arguments, request& into)
+        : m_pForm(&form), m_aArguments(arguments), m_oRequest(into) {}
 
     void read() {
         bool options_ended = false;
@@ -99,7 +99,7 @@ private:
             attached = argument.substr(equals + 1);
         }
         auto allowed = [&](unsigned bit) {
-            if (!(m_pSpec->options & bit)) misuse(L"unknown option " + std::wstring(name), m_pSpec->name);
+            if (!(m_pForm->options & bit)) misuse(L"unknown option " + std::wstring(name), m_pForm->name);
         };
         if (name == L"--help" && !attached) {
             m_oRequest.help = true;
@@ -122,16 +122,16 @@ private:
             allowed(kChanges);
             m_oRequest.changes_files.emplace_back(attached ? *attached : value_after(name));
         } else {
-            misuse(L"unknown option " + std::wstring(argument), m_pSpec->name);
+            misuse(L"unknown option " + std::wstring(argument), m_pForm->name);
         }
     }
 
     std::wstring_view value_after(std::wstring_view option) {
-        if (m_nNext >= m_aArguments.size()) misuse(std::wstring(option) + L" needs a value", m_pSpec->name);
+        if (m_nNext >= m_aArguments.size()) misuse(std::wstring(option) + L" needs a value", m_pForm->name);
         return m_aArguments[m_nNext++];
     }
 
-    const command_spec* m_pSpec;
+    const command_form* m_pForm;
     const std::vector<std::wstring_view>& m_aArguments;
     request& m_oRequest;
     std::size_t m_nNext = 1;
@@ -141,10 +141,10 @@ private:
 
 std::wstring usage_of(std::wstring_view command) {
     std::wstring text;
-    for (const command_spec& spec : kCommands) {
-        if (!command.empty() && spec.name != command) continue;
+    for (const command_form& form : kCommands) {
+        if (!command.empty() && form.name != command) continue;
         text += text.empty() ? L"usage: " : L"       ";
-        text.append(spec.usage).append(L"\r\n");
+        text.append(form.usage).append(L"\r\n");
     }
     if (command.empty()) text += L"       orvane --help | COMMAND --help | --version\r\n";
     text.pop_back();
@@ -154,8 +154,8 @@ std::wstring usage_of(std::wstring_view command) {
 
 std::wstring help_of(std::wstring_view command) {
     std::wstring text = usage_of(command) + L"\r\n\r\n";
-    if (const command_spec* spec = spec_of(command)) {
-        text.append(spec->help).append(L"\r\n\r\n");
+    if (const command_form* form = form_of(command)) {
+        text.append(form->help).append(L"\r\n\r\n");
     } else {
         text += L"Reads and writes OrvaneLib settings files. PATH: GROUP/GROUP@PROPERTY is a property,\r\n"
                 L"GROUP/GROUP a group (its value); @PROPERTY is a property of the top group.\r\n\r\n";
@@ -176,23 +176,23 @@ request parse_command_line(const std::vector<std::wstring_view>& arguments) {
         parsed.version = true;
         return parsed;
     }
-    const command_spec* spec = spec_of(first);
-    if (!spec) misuse((first.substr(0, 1) == L"-" ? L"unknown option " : L"unknown command ") + std::wstring(first));
+    const command_form* form = form_of(first);
+    if (!form) misuse((first.substr(0, 1) == L"-" ? L"unknown option " : L"unknown command ") + std::wstring(first));
     parsed.command = std::wstring(first);
-    argument_reader(*spec, arguments, parsed).read();
+    argument_reader(*form, arguments, parsed).read();
     if (parsed.help) return parsed;
     std::size_t count = parsed.operands.size();
-    if (count < spec->least_operands) misuse(count == 0 ? L"FILE is missing" : L"PATH is missing", spec->name);
-    if (count > spec->most_operands) misuse(L"too many operands: " + parsed.operands.back(), spec->name);
-    if (spec->name == L"set" && count == 2) misuse(L"VALUE is missing", spec->name);
-    if (spec->name == L"set" && count == 3) {
+    if (count < form->least_operands) misuse(count == 0 ? L"FILE is missing" : L"PATH is missing", form->name);
+    if (count > form->most_operands) misuse(L"too many operands: " + parsed.operands.back(), form->name);
+    if (form->name == L"set" && count == 2) misuse(L"VALUE is missing", form->name);
+    if (form->name == L"set" && count == 3) {
         parsed.changes.insert(parsed.changes.begin(), {false, parsed.operands[1], parsed.operands[2]});
     }
-    if (spec->name == L"remove" && count == 2) {
+    if (form->name == L"remove" && count == 2) {
         parsed.changes.insert(parsed.changes.begin(), {true, parsed.operands[1], {}});
     }
-    if ((spec->options & kChanges) && parsed.changes.empty() && parsed.changes_files.empty()) {
-        misuse(L"no change given", spec->name);
+    if ((form->options & kChanges) && parsed.changes.empty() && parsed.changes_files.empty()) {
+        misuse(L"no change given", form->name);
     }
     return parsed;
 }
