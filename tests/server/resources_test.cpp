@@ -237,6 +237,33 @@ TEST(ModuleVersions, VersionServicesReadTheProductVersionAndSelfRegistration) {
     }
 }
 
+// The adapter's version resource says what it is and whose it is, as Explorer's properties and
+// inventory tools read them.
+TEST(ModuleVersions, TheAdapterDescribesItselfAndItsCopyright) {
+    const std::wstring path = built_module(L"VariantEnum.dll");
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<unsigned char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+    const struct {
+        const wchar_t* key;
+        const wchar_t* value;
+    } cases[] = {
+        {L"\\StringFileInfo\\040904B0\\CompanyName", L"QUENVALE"},
+        {L"\\StringFileInfo\\040904B0\\FileDescription", L"Variant enumerator adapter"},
+        {L"\\StringFileInfo\\040904B0\\LegalCopyright", L"Copyright (C) QUENVALE"},
+        {L"\\StringFileInfo\\040904B0\\InternalName", L"VariantEnum"},
+        {L"\\StringFileInfo\\040904B0\\OriginalFilename", L"VariantEnum.dll"},
+    };
+    for (const auto& c : cases) {
+        void* value = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(info.data(), c.key, &value, &length)) << narrow(c.key);
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), c.value) << narrow(c.key);
+    }
+}
+
 // The export directory of a module file, read from the file itself, and the machine it is for.
 // The headers of a 64-bit module (PE32+) differ from a 32-bit one's from the optional header on.
 template <typename NtHeaders>
