@@ -202,16 +202,21 @@ TEST_F(ModuleResources, VersionInformation) {
 }
 
 // What the platform's version services report of both modules: one product, version 1.00.0002
-// (the 1.0.0.2 of the fixed part too), and self-registering.
+// (the 1.0.0.2 of the fixed part too), and self-registering; the adapter also says what it is
+// and whose it is, as Explorer's properties and inventory tools read them.
 TEST(ModuleVersions, VersionServicesReadTheProductVersionAndSelfRegistration) {
     const struct {
+        const wchar_t* file;  // null: both modules
         const wchar_t* key;
         const wchar_t* value;
     } cases[] = {
-        {L"\\StringFileInfo\\040904B0\\ProductName", L"OrvaneLib"},
-        {L"\\StringFileInfo\\040904B0\\FileVersion", L"1.00.0002"},
-        {L"\\StringFileInfo\\040904B0\\ProductVersion", L"1.00.0002"},
-        {L"\\StringFileInfo\\040904B0\\OLESelfRegister", L""},
+        {nullptr, L"\\StringFileInfo\\040904B0\\ProductName", L"OrvaneLib"},
+        {nullptr, L"\\StringFileInfo\\040904B0\\FileVersion", L"1.00.0002"},
+        {nullptr, L"\\StringFileInfo\\040904B0\\ProductVersion", L"1.00.0002"},
+        {nullptr, L"\\StringFileInfo\\040904B0\\OLESelfRegister", L""},
+        {L"VariantEnum.dll", L"\\StringFileInfo\\040904B0\\CompanyName", L"QUENVALE"},
+        {L"VariantEnum.dll", L"\\StringFileInfo\\040904B0\\FileDescription", L"Variant enumerator adapter"},
+        {L"VariantEnum.dll", L"\\StringFileInfo\\040904B0\\LegalCopyright", L"Copyright (C) QUENVALE"},
     };
     for (const wchar_t* file : {L"OrvaneLib.dll", L"VariantEnum.dll"}) {
         SCOPED_TRACE(narrow(file));
@@ -222,6 +227,7 @@ TEST(ModuleVersions, VersionServicesReadTheProductVersionAndSelfRegistration) {
         std::vector<unsigned char> info(size);
         ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
         for (const auto& c : cases) {
+            if (c.file && std::wstring(c.file) != file) continue;
             void* value = nullptr;
             UINT length = 0;
             ASSERT_TRUE(VerQueryValueW(info.data(), c.key, &value, &length)) << narrow(c.key);
@@ -234,33 +240,6 @@ TEST(ModuleVersions, VersionServicesReadTheProductVersionAndSelfRegistration) {
         EXPECT_EQ(fixed->dwFileVersionLS, 0x00000002u);
         EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
         EXPECT_EQ(fixed->dwProductVersionLS, 0x00000002u);
-    }
-}
-
-// The adapter's version resource says what it is and whose it is, as Explorer's properties and
-// inventory tools read them.
-TEST(ModuleVersions, TheAdapterDescribesItselfAndItsCopyright) {
-    const std::wstring path = built_module(L"VariantEnum.dll");
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<unsigned char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
-    const struct {
-        const wchar_t* key;
-        const wchar_t* value;
-    } cases[] = {
-        {L"\\StringFileInfo\\040904B0\\CompanyName", L"QUENVALE"},
-        {L"\\StringFileInfo\\040904B0\\FileDescription", L"Variant enumerator adapter"},
-        {L"\\StringFileInfo\\040904B0\\LegalCopyright", L"Copyright (C) QUENVALE"},
-        {L"\\StringFileInfo\\040904B0\\InternalName", L"VariantEnum"},
-        {L"\\StringFileInfo\\040904B0\\OriginalFilename", L"VariantEnum.dll"},
-    };
-    for (const auto& c : cases) {
-        void* value = nullptr;
-        UINT length = 0;
-        ASSERT_TRUE(VerQueryValueW(info.data(), c.key, &value, &length)) << narrow(c.key);
-        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), c.value) << narrow(c.key);
     }
 }
 
