@@ -195,6 +195,28 @@ Change compare(const Group& before, const Group& after, const std::string& path 
     return {};
 }
 
+// The reason a failed call gave, after the file's path, with quoted names and numbers left out, so
+// that failures of one reason count as one.
+std::string refusal_of_last_call() {
+    com_ptr<IErrorInfo> info;
+    Bstr description;
+    if (GetErrorInfo(0, info.put()) != S_OK || !info || FAILED(info->GetDescription(description.put()))) return "";
+    std::wstring text(description.view());
+    const size_t reason = text.find(L"\": ");
+    if (reason != std::wstring::npos) text.erase(0, reason + 3);
+    std::wstring kind;
+    bool quoted = false;
+    for (const wchar_t c : text) {
+        if (c == L'"') {
+            quoted = !quoted;
+            if (quoted) kind += L"\"…\"";
+        } else if (!quoted && !(c >= L'0' && c <= L'9')) {
+            kind += c;
+        }
+    }
+    return narrow(kind.substr(0, 110));
+}
+
 class RoundTrip : SeededChoices {
 public:
     RoundTrip(unsigned long seed, const std::wstring& file) : SeededChoices(seed), m_sFile(file) {}
@@ -205,6 +227,7 @@ public:
         enum { Same, SaveFailed, Unloadable, Changed } kind = Same;
         Change change;
         std::string calls;
+        std::string refusal;  // why the save failed, with the names in it left out
     };
 
     Outcome run() {
@@ -223,6 +246,7 @@ public:
         BSTR text = path.get();
         if (FAILED(m_oRegistry->Save(&text))) {
             outcome.kind = Outcome::SaveFailed;
+            outcome.refusal = refusal_of_last_call();
             return outcome;
         }
         com_ptr<_COrvane> reader = new_registry();
@@ -422,6 +446,7 @@ TEST(RoundTrip, WhatASaveReportsSavedLoadsBackAsTheSameModel) {
     const std::wstring file = saved_file();
     unsigned long saved = 0, refused = 0, unloadable = 0;
     std::map<std::string, std::pair<unsigned long, std::string>> changes;
+    std::map<std::string, unsigned long> refusals;
     for (unsigned long seed = first; seed < first + seeds; ++seed) {
         RoundTrip::Outcome outcome;
         try {
@@ -437,6 +462,9 @@ TEST(RoundTrip, WhatASaveReportsSavedLoadsBackAsTheSameModel) {
             break;
         case RoundTrip::Outcome::SaveFailed:
             ++refused;
+            // A save that fails says why.
+            if (outcome.refusal.empty()) ADD_FAILURE() << where << ": the save failed without a reason";
+            ++refusals[outcome.refusal];
             break;
         case RoundTrip::Outcome::Unloadable:
             ++unloadable;
@@ -454,6 +482,9 @@ TEST(RoundTrip, WhatASaveReportsSavedLoadsBackAsTheSameModel) {
     DeleteFileW(file.c_str());
     std::printf("%lu seeds from %lu: %lu saved, %lu saves refused, %lu unloadable files\n", seeds, first, saved,
                 refused, unloadable);
+    if (report) {
+        for (const auto& [reason, count] : refusals) std::printf("%lu saves refused: %s\n", count, reason.c_str());
+    }
     for (const auto& [kind, count] : changes) {
         std::printf("%lu model changes of kind \"%s\", the first:%s\n", count.first, kind.c_str(), count.second.c_str());
     }
