@@ -62,6 +62,31 @@ Variant index_of(long position) {
 
 Variant index_of(const std::wstring& name) { return Variant::of_string(name); }
 
+// Text as a message shows it: line breaks and tabs escaped, long runs cut short.
+std::string shown(const std::wstring& text) {
+    std::wstring escaped;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && i + 1 < text.size() && text[i] == text[i - 1] && text[i] == text[i + 1]) {
+            if (escaped.back() != L'~') escaped += L'~';
+            continue;
+        }
+        escaped += text[i] == L'\r' ? L"\\r" : text[i] == L'\n' ? L"\\n" : text[i] == L'\t' ? L"\\t" : std::wstring(1, text[i]);
+    }
+    return narrow(escaped);
+}
+
+std::string shown(const std::vector<std::pair<std::wstring, std::wstring>>& properties) {
+    std::string text;
+    for (const auto& [name, value] : properties) {
+        text += ' ';
+        text += shown(name);
+        text += "=[";
+        text += shown(value);
+        text += ']';
+    }
+    return text;
+}
+
 // The model a client reads: every group with its name, value, properties in order and sub-groups
 // (the children that are no groups are left out).
 struct Group {
@@ -85,6 +110,10 @@ Group model_of(_CPropertyGroup* group) {
     for (long i = 0; i < count; ++i) {
         com_ptr<_CProperty> property;
         must(properties->get_Item(index_of(i).get(), property.put()), "Properties.Item");
+        if (!property) {
+            throw std::runtime_error("Properties.Item(" + std::to_string(i) + ") of " + std::to_string(count) +
+                                     " is Nothing, in " + narrow(model.name) + " after" + shown(model.properties));
+        }
         Bstr name, value;
         must(property->get_Name(name.put()), "Property.Name");
         must(property->get_Value(value.put()), "Property.Value");
@@ -99,6 +128,7 @@ Group model_of(_CPropertyGroup* group) {
         const HRESULT hr = groups->get_Item(index_of(i).get(), sub.put());
         if (hr == MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 13)) continue;
         must(hr, "PropertyGroups.Item");
+        if (!sub) throw std::runtime_error("PropertyGroups.Item(" + std::to_string(i) + ") below Count is Nothing");
         model.groups.push_back(model_of(sub.get()));
     }
     return model;
@@ -135,31 +165,6 @@ std::vector<std::pair<std::wstring, std::wstring>> listed_after_load(
         std::stable_partition(others, properties.end(), [](const auto& p) { return !is_declaration(p.first); });
     std::sort(declarations, properties.end());
     return properties;
-}
-
-// Text as a message shows it: line breaks and tabs escaped, long runs cut short.
-std::string shown(const std::wstring& text) {
-    std::wstring escaped;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i > 0 && i + 1 < text.size() && text[i] == text[i - 1] && text[i] == text[i + 1]) {
-            if (escaped.back() != L'~') escaped += L'~';
-            continue;
-        }
-        escaped += text[i] == L'\r' ? L"\\r" : text[i] == L'\n' ? L"\\n" : text[i] == L'\t' ? L"\\t" : std::wstring(1, text[i]);
-    }
-    return narrow(escaped);
-}
-
-std::string shown(const std::vector<std::pair<std::wstring, std::wstring>>& properties) {
-    std::string text;
-    for (const auto& [name, value] : properties) {
-        text += ' ';
-        text += shown(name);
-        text += "=[";
-        text += shown(value);
-        text += ']';
-    }
-    return text;
 }
 
 // The first difference between the model before the save and the one loaded, as its kind and a
@@ -241,7 +246,12 @@ public:
         outcome.calls = m_sCalls;
         com_ptr<_CPropertyGroup> root = Root();
         if (!root) return outcome;
-        const Group before = model_of(root.get());
+        Group before;
+        try {
+            before = model_of(root.get());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(e.what()) + " (calls: " + m_sCalls + ")");
+        }
         Bstr path(m_sFile);
         BSTR text = path.get();
         if (FAILED(m_oRegistry->Save(&text))) {
