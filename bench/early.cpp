@@ -53,6 +53,34 @@ void raw_create_path(IXMLDOMDocument* document, IXMLDOMElement* from, std::initi
     }
 }
 
+// What a save that must not tear its target does with the raw DOM at the least: the document
+// written to memory, a new file beside the target, its bytes flushed to disk and one rename over
+// the target.
+void raw_safe_save(IXMLDOMDocument* document, const wchar_t* target, const wchar_t* temporary) {
+    com_ptr<IStream> memory;
+    must(CreateStreamOnHGlobal(nullptr, TRUE, memory.put()), "CreateStreamOnHGlobal");
+    VARIANT destination;
+    V_VT(&destination) = VT_UNKNOWN;
+    V_UNKNOWN(&destination) = memory.get();
+    must(document->save(destination), "save to memory");
+    HGLOBAL contents = nullptr;
+    must(GetHGlobalFromStream(memory.get(), &contents), "GetHGlobalFromStream");
+    STATSTG status = {};
+    must(memory->Stat(&status, STATFLAG_NONAME), "Stat");
+    const HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) must(HRESULT_FROM_WIN32(GetLastError()), "CreateFile");
+    DWORD written = 0;
+    const BOOL wrote =
+        WriteFile(file, GlobalLock(contents), static_cast<DWORD>(status.cbSize.QuadPart), &written, nullptr);
+    GlobalUnlock(contents);
+    const BOOL flushed = FlushFileBuffers(file);
+    CloseHandle(file);
+    if (!wrote || !flushed) must(HRESULT_FROM_WIN32(GetLastError()), "WriteFile");
+    if (!MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        must(HRESULT_FROM_WIN32(GetLastError()), "MoveFileEx");
+    }
+}
+
 void raw_remove_child(IXMLDOMElement* from, const wchar_t* name) {
     com_ptr<IXMLDOMNode> child, removed;
     from->selectSingleNode(Bstr(name).get(), child.put());
@@ -180,6 +208,15 @@ void run_early(const Fixture& f) {
         report(kClient, ("Save " + label).c_str(),
                compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR p = out.get(); loader->Save(&p); } },
                        [&](long n) { for (long i = 0; i < n; ++i) raw_loader->save(raw_out.get()); }));
+        // (A large document grows the DOM's memory stream by small steps: only the small save says
+        // what the replacement's own calls cost.)
+        if (label == "30 KB") {
+            report(kClient, "Save 30 KB (vs the safe replacement)",
+                   compare([&](long n) { for (long i = 0; i < n; ++i) { BSTR p = out.get(); loader->Save(&p); } },
+                           [&](long n) {
+                               for (long i = 0; i < n; ++i) raw_safe_save(raw_loader.get(), L"saved-raw.xml", L"saved-raw.tmp");
+                           }));
+        }
     }
     {
         // A large document of ordinary settings: its save is checked as its bytes pass, not read back.
