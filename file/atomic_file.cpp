@@ -5,6 +5,7 @@
 #include "runtime/errors.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cwchar>
 #include <cwctype>
 #include <mutex>
@@ -161,6 +162,19 @@ Replaced inspect(const std::wstring& full_path) {
     return replaced;
 }
 
+// Renames an open file over `to` through its own handle: a rename by name would open the file
+// once more to move it.
+BOOL rename_over(HANDLE file, const wchar_t* to) {
+    const size_t length = std::wcslen(to);
+    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + (length + 1) * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+    std::wmemcpy(rename->FileName, to, length + 1);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
 }  // namespace
 
 AtomicFile::DiskCalls AtomicFile::DiskCalls::platform() {
@@ -169,9 +183,7 @@ AtomicFile::DiskCalls AtomicFile::DiskCalls::platform() {
             return WriteFile(file, data, size, written, nullptr);
         },
         [](HANDLE file) { return FlushFileBuffers(file); },
-        [](const wchar_t* from, const wchar_t* to) {
-            return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        },
+        [](HANDLE file, const wchar_t* to) { return rename_over(file, to); },
     };
 }
 
@@ -234,8 +246,8 @@ DWORD AtomicFile::create_new_file(const std::wstring& folder, DWORD attributes, 
     SECURITY_ATTRIBUTES given = {sizeof given, security, FALSE};
     for (unsigned attempt = 0;; ++attempt) {
         std::wstring name = temporary_name(folder, attempt);
-        // Shared for deletion only: the rename opens it by name to move it.
-        m_hFile = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL, FILE_SHARE_DELETE,
+        // Shared with no one: the rename goes through this handle.
+        m_hFile = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL, 0,
                                security ? &given : nullptr, CREATE_NEW, attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
                                nullptr);
         if (m_hFile != INVALID_HANDLE_VALUE) {
@@ -335,13 +347,14 @@ void AtomicFile::commit() {
         if (!mark_for_deletion(false)) fail_with_system_error(GetLastError());
         m_bDeletedOnClose = false;
     }
-    // One rename over the target, which the file system does at once. (ReplaceFileW would keep
-    // more of the old file's metadata, but on this platform it moves the old file away before it
-    // moves the new one in: a moment with no file at all.) While another program has the target
-    // open the rename is tried again for a moment, the new file marked for deletion meanwhile.
+    // One rename over the target through the new file's handle, which the file system does at
+    // once. (ReplaceFileW would keep more of the old file's metadata, but on this platform it moves
+    // the old file away before it moves the new one in: a moment with no file at all.) While
+    // another program has the target open the rename is tried again for a moment, the new file
+    // marked for deletion meanwhile.
     BusyRetry retry;
     unsigned unheld = 0;  // tries in a row that found no one holding the target
-    while (!m_oCalls.replace(m_sTemporary.c_str(), m_sFinal.c_str())) {
+    while (!m_oCalls.replace(m_hFile, m_sFinal.c_str())) {
         const DWORD error = GetLastError();
         const Blocker blocker = is_busy_error(error) ? blocker_of_replacement(error) : Blocker::None;
         unheld = blocker == Blocker::NoOne ? unheld + 1 : 0;

@@ -29,7 +29,7 @@ public:
     struct DiskCalls {
         std::function<BOOL(HANDLE file, const void* data, DWORD size, DWORD* written)> write;
         std::function<BOOL(HANDLE file)> flush;
-        std::function<BOOL(const wchar_t* from, const wchar_t* to)> replace;
+        std::function<BOOL(HANDLE file, const wchar_t* to)> replace;
 
         static DiskCalls platform();
     };

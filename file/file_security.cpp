@@ -1,7 +1,5 @@
 #include "file/file_security.h"
 
-#include <aclapi.h>
-
 #include <cstring>
 
 namespace orvane::file {
@@ -24,15 +22,28 @@ bool same_entries(PACL first, PACL second) noexcept {
 }  // namespace
 
 FileSecurity FileSecurity::of(HANDLE file) {
-    FileSecurity security;
-    PSID owner = nullptr;
-    PSID group = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                        &group, &security.m_pAccess, nullptr, &security.m_hDescriptor) != ERROR_SUCCESS) {
-        return FileSecurity();
+    // One query into a buffer that holds the descriptor of an ordinary file; a larger one is asked
+    // again with the size the system names. (The system's other way to read it asks twice always.)
+    constexpr SECURITY_INFORMATION kParts =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 1024;
+    for (;;) {
+        FileSecurity security;
+        security.m_hDescriptor = LocalAlloc(LMEM_FIXED, size);
+        if (!security.m_hDescriptor) return FileSecurity();
+        DWORD needed = 0;
+        if (GetKernelObjectSecurity(file, kParts, security.m_hDescriptor, size, &needed)) {
+            BOOL present = FALSE;
+            BOOL defaulted = FALSE;
+            if (!GetSecurityDescriptorDacl(security.m_hDescriptor, &present, &security.m_pAccess, &defaulted)) {
+                return FileSecurity();
+            }
+            if (!present) security.m_pAccess = nullptr;
+            return security;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= size) return FileSecurity();
+        size = needed;
     }
-    return security;
 }
 
 FileSecurity::~FileSecurity() {

@@ -694,13 +694,13 @@ struct RecordedDisk {
                 }
                 return platform.flush(file);
             },
-            [this, platform](const wchar_t* from, const wchar_t* to) {
+            [this, platform](HANDLE file, const wchar_t* to) {
                 steps.push_back("replace");
                 if (replace_fails) {
                     SetLastError(ERROR_SHARING_VIOLATION);
                     return FALSE;
                 }
-                return platform.replace(from, to);
+                return platform.replace(file, to);
             },
         };
     }
