@@ -383,15 +383,19 @@ namespace {
 // The platform's DOM answers a position wrongly only where namespace declarations are. On an
 // element whose attributes are all declarations it answers the first declaration at positions 0
 // and 1 alike, and every later one a position late (the last one past the end). No two
-// attributes of an element share a name, so two first positions of one name, or both failing as
-// the default namespace declaration does, show it.
+// declarations of an element share a name, so two first positions that are declarations of one
+// name, or both failing as the default namespace declaration does, show it.
 bool declarations_answered_late(const AttributeMap& map) {
     Node first;
     Node second;
     const HRESULT first_status = on(map)->get_item(0, first.put());
     const HRESULT second_status = on(map)->get_item(1, second.put());
     if (FAILED(first_status) || FAILED(second_status)) return FAILED(first_status) && FAILED(second_status);
-    return first && second && node_name(first).view() == node_name(second).view();
+    if (!first || !second) return false;
+    // Two attributes may show one name (a prefixed one that the DOM names without its prefix):
+    // they are no sign of it.
+    const Bstr name = node_name(first);
+    return is_namespace_declaration(name.view()) && name.view() == node_name(second).view();
 }
 
 }  // namespace

@@ -457,7 +457,11 @@ TEST(RoundTrip, WhatASaveReportsSavedLoadsBackAsTheSameModel) {
     unsigned long saved = 0, refused = 0, unloadable = 0;
     std::map<std::string, std::pair<unsigned long, std::string>> changes;
     std::map<std::string, unsigned long> refusals;
-    for (unsigned long seed = first; seed < first + seeds; ++seed) {
+    // Seeds that once found a fault, run in the suite besides the range.
+    std::vector<unsigned long> chosen;
+    for (unsigned long seed = first; seed < first + seeds; ++seed) chosen.push_back(seed);
+    if (!std::getenv("ORVANE_ROUND_TRIP_FIRST_SEED")) chosen.push_back(205581);  // two properties shown as x
+    for (const unsigned long seed : chosen) {
         RoundTrip::Outcome outcome;
         try {
             outcome = RoundTrip(seed, file).run();
