@@ -9,6 +9,7 @@
 #include "store/property_group.h"
 #include "store/registry.h"
 #include "tests/store/large_document.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/outcome.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ namespace orvane {
 namespace {
 
 using testing::bytes_of;
+using testing::ChildProcess;
 using testing::files_in;
 using testing::Folder;
 using testing::write_bytes;
@@ -488,38 +491,30 @@ public:
     Child(const wchar_t* mode, const std::wstring& file) {
         const std::wstring event_name = L"orvane-save-test-" + std::to_wstring(GetCurrentProcessId());
         m_hReady = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-        std::wstring command = L"\"" + child_program() + L"\" " + mode + L" \"" + file + L"\" " + event_name;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &m_oProcess))
-            << GetLastError();
-        CloseHandle(m_oProcess.hThread);
+        m_oProcess.emplace(L"\"" + child_program() + L"\" " + mode + L" \"" + file + L"\" " + event_name);
+        EXPECT_TRUE(m_oProcess->started()) << m_oProcess->start_error();
     }
     ~Child() {
         kill();
-        CloseHandle(m_oProcess.hProcess);
         CloseHandle(m_hReady);
     }
     // Waits until the process has set its event, or has ended.
     bool wait_until_ready() {
-        HANDLE both[] = {m_hReady, m_oProcess.hProcess};
+        HANDLE both[] = {m_hReady, m_oProcess->handle()};
         return WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
     }
     void kill() {
-        TerminateProcess(m_oProcess.hProcess, 99);
-        WaitForSingleObject(m_oProcess.hProcess, 60000);
+        m_oProcess->kill(99);
+        m_oProcess->wait(60000);
     }
     DWORD exit_code() {
-        WaitForSingleObject(m_oProcess.hProcess, 60000);
-        DWORD code = 0;
-        GetExitCodeProcess(m_oProcess.hProcess, &code);
-        return code;
+        m_oProcess->wait(60000);
+        return m_oProcess->exit_code();
     }
 
 private:
     HANDLE m_hReady = nullptr;
-    PROCESS_INFORMATION m_oProcess = {};
+    std::optional<ChildProcess> m_oProcess;  // started once the event is made
 };
 
 // The save waits a moment for the other program (see the sharing test), then fails with the cause.

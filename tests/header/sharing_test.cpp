@@ -5,6 +5,7 @@
 
 #include "orvane.hpp"
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/text.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using orvane::testing::ChildProcess;
 using orvane::testing::files_in;
 using orvane::testing::Folder;
 using orvane::testing::narrow;
@@ -38,27 +40,17 @@ std::wstring worker_program() {
 // Runs two workers side by side and answers what each reported.
 std::vector<std::string> run_workers(const wchar_t* mode, const std::wstring& file, const Folder& results,
                                      long rounds) {
-    std::vector<PROCESS_INFORMATION> started;
+    std::vector<ChildProcess> started;
     for (int number = 0; number < 2; ++number) {
-        std::wstring command = L"\"" + worker_program() + L"\" " + mode + L" \"" + file + L"\" " +
-                               std::to_wstring(rounds) + L" \"" + results.file(L"worker" + std::to_wstring(number)) +
-                               L"\" p" + std::to_wstring(number);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &process))
-            << GetLastError();
-        CloseHandle(process.hThread);
-        started.push_back(process);
+        started.emplace_back(L"\"" + worker_program() + L"\" " + mode + L" \"" + file + L"\" " +
+                             std::to_wstring(rounds) + L" \"" + results.file(L"worker" + std::to_wstring(number)) +
+                             L"\" p" + std::to_wstring(number));
+        EXPECT_TRUE(started.back().started()) << started.back().start_error();
     }
     std::vector<std::string> reports;
     for (int number = 0; number < 2; ++number) {
-        WaitForSingleObject(started[number].hProcess, INFINITE);
-        DWORD code = 1;
-        GetExitCodeProcess(started[number].hProcess, &code);
-        CloseHandle(started[number].hProcess);
-        EXPECT_EQ(code, 0u) << "worker " << number;
+        started[number].wait();
+        EXPECT_EQ(started[number].exit_code(), 0u) << "worker " << number;
         std::ifstream in(results.file(L"worker" + std::to_wstring(number)).c_str());
         std::stringstream text;
         text << in.rdbuf();
@@ -73,14 +65,9 @@ TEST(Sharing, AnEditorKilledWhileItHoldsTheLockBlocksNoOne) {
     const std::wstring file = folder.file(L"settings.xml");
     const std::wstring event_name = L"orvane-sharing-test-" + std::to_wstring(GetCurrentProcessId());
     const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-    std::wstring command = L"\"" + worker_program() + L"\" hold \"" + file + L"\" " + event_name;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION holder = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &holder));
-    CloseHandle(holder.hThread);
-    HANDLE either[] = {ready, holder.hProcess};
+    ChildProcess holder(L"\"" + worker_program() + L"\" hold \"" + file + L"\" " + event_name);
+    ASSERT_TRUE(holder.started()) << holder.start_error();
+    HANDLE either[] = {ready, holder.handle()};
     ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 60000), WAIT_OBJECT_0) << "the holder did not start its edit";
 
     auto add_one = [](orvane::group root) { root.set(L"count", root.get<long>(L"count", 0) + 1); };
@@ -90,9 +77,8 @@ TEST(Sharing, AnEditorKilledWhileItHoldsTheLockBlocksNoOne) {
     } catch (const orvane::error& failure) {
         EXPECT_EQ(failure.code(), HRESULT_FROM_WIN32(ERROR_TIMEOUT)) << narrow(failure.description());
     }
-    TerminateProcess(holder.hProcess, 9);
-    WaitForSingleObject(holder.hProcess, INFINITE);
-    CloseHandle(holder.hProcess);
+    holder.kill(9);
+    holder.wait();
     CloseHandle(ready);
     EXPECT_TRUE(orvane::edit(file, add_one));
     orvane::registry settings;

@@ -1,6 +1,8 @@
 // A process ends while threads of it take and give back blocks of a module's object heap: the
 // platform stops those threads wherever they are, a lock held included, and the module still
 // unloads and lets the process end.
+#include "tests/support/child_process.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,19 +21,11 @@ std::wstring child_program() {
 TEST(ObjectHeap, AProcessEndsWhileOtherThreadsUseIt) {
     // Each run stops the threads at other points.
     for (int run = 0; run < 20; ++run) {
-        std::wstring command = L"\"" + child_program() + L"\"";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &process))
-            << GetLastError();
-        CloseHandle(process.hThread);
-        const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
-        if (!ended) TerminateProcess(process.hProcess, 99);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hProcess);
+        orvane::testing::ChildProcess child(L"\"" + child_program() + L"\"");
+        ASSERT_TRUE(child.started()) << child.start_error();
+        const bool ended = child.wait(20000);
+        if (!ended) child.kill(99);
+        const DWORD code = child.exit_code();
         ASSERT_TRUE(ended) << "run " << run << ": the process did not end";
         EXPECT_EQ(code, 0u) << "run " << run;
     }
