@@ -40,6 +40,14 @@ Fixture::Fixture() : registry(new_registry()), document(new_raw_document()) {
     if (!loaded) must(E_FAIL, "load of fixture.xml");
 }
 
+Fixture::Fixture(BSTR xml) : registry(new_registry()), document(new_raw_document()) {
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    must(registry->LoadXML(&xml, &loaded), "LoadXML");
+    if (!loaded) must(E_FAIL, "LoadXML");
+    must(document->loadXML(xml, &loaded), "loadXML");
+    if (!loaded) must(E_FAIL, "loadXML");
+}
+
 com_ptr<_CPropertyGroup> Fixture::group(const wchar_t* path) const {
     com_ptr<_CPropertyGroup> root;
     must(registry->get_Root(root.put()), "Root");

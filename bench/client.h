@@ -45,6 +45,8 @@ struct Fixture {
     com_ptr<IXMLDOMDocument2> document;
 
     Fixture();
+    // The text `xml` loaded into both.
+    explicit Fixture(BSTR xml);
     com_ptr<_CPropertyGroup> group(const wchar_t* path) const;  // from the root; "" is the root
     com_ptr<IXMLDOMElement> element(const wchar_t* path) const;
 };

@@ -51,12 +51,9 @@ void run_scaling() {
     for (long n : {10L, 100L, 1000L, 10000L}) {
         for (bool properties : {false, true}) {
             Bstr xml(properties ? with_attributes(n) : with_children(n));
-            com_ptr<_COrvane> registry = new_registry();
-            com_ptr<IXMLDOMDocument2> document = new_raw_document();
-            VARIANT_BOOL ok = VARIANT_FALSE;
-            BSTR text = xml.get();
-            must(registry->LoadXML(&text, &ok), "LoadXML");
-            must(document->loadXML(xml.get(), &ok), "loadXML");
+            const Fixture loaded(xml.get());
+            const com_ptr<_COrvane>& registry = loaded.registry;
+            const com_ptr<IXMLDOMDocument2>& document = loaded.document;
             com_ptr<_CPropertyGroup> group;
             must(registry->get_Root(group.put()), "Root");
             com_ptr<IXMLDOMNode> node;

@@ -60,12 +60,9 @@ void run_sizes() {
     for (const Kind& kind : kKinds) {
         for (long n : {10L, 100L, 1000L, 10000L}) {
             Bstr xml(document_of(kind, n));
-            com_ptr<_COrvane> registry = new_registry();
-            com_ptr<IXMLDOMDocument2> document = new_raw_document();
-            VARIANT_BOOL ok = VARIANT_FALSE;
-            BSTR text = xml.get();
-            must(registry->LoadXML(&text, &ok), "LoadXML");
-            must(document->loadXML(xml.get(), &ok), "loadXML");
+            const Fixture loaded(xml.get());
+            const com_ptr<_COrvane>& registry = loaded.registry;
+            const com_ptr<IXMLDOMDocument2>& document = loaded.document;
             Variant namespaces = string_variant((std::wstring(L"xmlns:") + (*kind.prefix ? L"p" : L"d") + L"='" + kUri + L"'").c_str());
             must(document->setProperty(Bstr(L"SelectionNamespaces").get(), namespaces.get()), "SelectionNamespaces");
             com_ptr<_CPropertyGroup> root;
