@@ -31,4 +31,19 @@ keep_desktop() {
 wine_session_stop() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
+    wine_server_folder_remove "$WINEPREFIX"
+}
+
+# The server keeps its lock and socket in a folder of the temporary folder named after the
+# prefix's device and inode, and leaves it when it ends; once the server is gone it goes too, so
+# runs (each save-on-disk run makes a new prefix) do not pile folders up there.
+wine_server_folder_remove() {  # <prefix>
+    local name folder
+    [[ -d $1 ]] || return 0
+    name=$(printf 'server-%x-%x' "$(stat -L -c %d "$1")" "$(stat -L -c %i "$1")")
+    for folder in /tmp/wine-*/"$name" /tmp/.wine-*/"$name"; do
+        [[ -d $folder ]] || continue
+        rm -rf "$folder"
+        rmdir "$(dirname "$folder")" 2>/dev/null || true
+    done
 }
