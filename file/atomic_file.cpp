@@ -119,6 +119,25 @@ std::wstring final_path_of(HANDLE file, const std::wstring& given) {
     }
 }
 
+// Whether a full path is in the system's namespace of devices ("\\.\...") or given as the system's
+// own name ("\\?\..."), where any device may be named.
+bool in_device_namespace(const std::wstring& full_path) {
+    return full_path.compare(0, 4, L"\\\\.\\") == 0 || full_path.compare(0, 4, L"\\\\?\\") == 0;
+}
+
+// Whether the path the system reports for an open file (symbolic links followed) is `full_path`
+// itself: then no link stands anywhere on the way to the file.
+bool leads_directly(const std::wstring& final_path, const std::wstring& full_path) {
+    const std::wstring_view local = L"\\\\?\\";
+    const std::wstring_view unc = L"\\\\?\\UNC\\";
+    const std::wstring_view final(final_path);
+    if (final.substr(0, unc.size()) == unc) {
+        return full_path.size() > 2 && full_path.compare(0, 2, L"\\\\") == 0 &&
+               final.substr(unc.size()) == std::wstring_view(full_path).substr(2);
+    }
+    return final.substr(0, local.size()) == local && final.substr(local.size()) == full_path;
+}
+
 // What a save needs to know of the file it is to replace, read through one handle that asks for
 // no access to the content, so that another process's sharing does not stand in the way.
 struct Replaced {
@@ -132,6 +151,19 @@ struct Replaced {
 Replaced inspect(const std::wstring& full_path) {
     Replaced replaced;
     replaced.final_path = full_path;
+    // The path's own attributes, read without opening it. Only a file or a folder answers them (a
+    // device or a pipe does not), so where the file is reached without a link, nothing more need be
+    // asked of it: what the handle would tell beyond its security and path is what takes most of a
+    // small save's time on this platform, where the first question about an open file's content
+    // fetches a descriptor of it from the system. A link's own attributes are not its file's.
+    const DWORD own_attributes = GetFileAttributesW(full_path.c_str());
+    const DWORD own_error = own_attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    if (own_error == ERROR_FILE_NOT_FOUND || own_error == ERROR_PATH_NOT_FOUND) {
+        replaced.device = is_device_name(full_path);
+        return replaced;
+    }
+    const bool plain = own_error == ERROR_SUCCESS && !(own_attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                       !in_device_namespace(full_path);
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileW(full_path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -141,23 +173,30 @@ Replaced inspect(const std::wstring& full_path) {
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) {
-        replaced.attributes = GetFileAttributesW(full_path.c_str());
+        replaced.attributes = own_error == ERROR_SUCCESS ? own_attributes : GetFileAttributesW(full_path.c_str());
         replaced.exists = replaced.attributes != INVALID_FILE_ATTRIBUTES;
         replaced.device = is_device_name(full_path);
         return replaced;
     }
     replaced.exists = true;
-    replaced.device = GetFileType(file) != FILE_TYPE_DISK;
-    // (The basic information only: under Wine the whole of GetFileInformationByHandle asks the
-    // volume's details too, and took more time than the rest of a small save.)
-    FILE_BASIC_INFO information;
-    replaced.attributes = GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof information)
-                              ? information.FileAttributes
-                              : GetFileAttributesW(full_path.c_str());
-    if (!replaced.device) {
+    bool direct = false;
+    if (plain) {
         replaced.final_path = final_path_of(file, full_path);
-        replaced.security = FileSecurity::of(file);
+        direct = leads_directly(replaced.final_path, full_path);
     }
+    if (direct) {
+        replaced.attributes = own_attributes;
+    } else {
+        replaced.device = GetFileType(file) != FILE_TYPE_DISK;
+        // (The basic information only: under Wine the whole of GetFileInformationByHandle asks the
+        // volume's details too, and took more time than the rest of a small save.)
+        FILE_BASIC_INFO information;
+        replaced.attributes = GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof information)
+                                  ? information.FileAttributes
+                                  : GetFileAttributesW(full_path.c_str());
+        if (!replaced.device && !plain) replaced.final_path = final_path_of(file, full_path);
+    }
+    if (!replaced.device) replaced.security = FileSecurity::of(file);
     CloseHandle(file);
     return replaced;
 }

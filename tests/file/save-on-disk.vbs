@@ -22,6 +22,13 @@ Sub SavesOfTheOwnersFiles()
     CheckNoError "Save of a file that only its owner may read"
     SaveText "saved.xml", "one of two names"
     CheckNoError "Save of one name of a file with two"
+    ' A pipe takes what is written as it comes, as a device does, also where a link names it.
+    Dim pipe
+    For Each pipe In Array("pipe.xml", "link-to-pipe.xml")
+        SaveText pipe, "refused"
+        CheckError -2147024891, "Cannot save """ & folder & "\" & pipe & """: it is a device, not a file", _
+                   "Save to " & pipe
+    Next
 End Sub
 
 ' A file the user may write, in a folder the user may not: a safe save cannot make its new file.
