@@ -47,6 +47,7 @@ std::wstring wide(const std::string& utf8) {
 }
 
 bool is_declaration_name(std::string_view name) {
+    if (name.size() < 5 || name[0] != 'x' || name[1] != 'm') return false;  // most names, at once
     return name == "xmlns" || (name.size() > 6 && name.substr(0, 6) == "xmlns:");
 }
 
@@ -263,7 +264,8 @@ void ReadBackCheck::step(char c) {
 
 void ReadBackCheck::open_element() {
     m_aNameHashes.clear();
-    m_aNameHashSet.clear();
+    // (Clearing a set clears its buckets, however few names it holds: most tags never fill one.)
+    if (!m_aNameHashSet.empty()) m_aNameHashSet.clear();
     m_aUsed.clear();
     ++m_nElements;
     m_nDeepest = std::max(m_nDeepest, ++m_nDepth);
@@ -277,8 +279,10 @@ void ReadBackCheck::close_element() {
 // A prefix is in scope from the start tag that declares it, wherever in the tag the declaration
 // stands: the names of a tag are judged at its end. "xml" is always declared.
 void ReadBackCheck::note_prefix(std::string_view name, bool element) {
-    const size_t colon = name.find(':');
-    if (colon == std::string_view::npos || colon == 0) return;
+    // (Names are short: a loop finds the colon sooner than a call to the library's search.)
+    size_t colon = 0;
+    while (colon < name.size() && name[colon] != ':') ++colon;
+    if (colon == name.size() || colon == 0) return;
     const std::string_view prefix = name.substr(0, colon);
     if (prefix == "xml") return;
     if (!element && prefix == "xmlns") {
