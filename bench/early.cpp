@@ -178,6 +178,22 @@ void run_early(const Fixture& f) {
            compare([&](long n) { for (long i = 0; i < n; ++i) { com_ptr<_CPropertyGroup> g; groups->get_Item(five.get(), g.put()); } },
                    [&](long n) { for (long i = 0; i < n; ++i) { com_ptr<IXMLDOMNode> c; children->get_item(5, c.put()); } }));
 
+    report(kClient, "Properties.Count (vs attributes' length)",
+           compare([&](long n) { for (long i = 0; i < n; ++i) { long c; properties->get_Count(&c); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { long c; map->get_length(&c); } }));
+    report(kClient, "PropertyGroups.Count (vs childNodes' length)",
+           compare([&](long n) { for (long i = 0; i < n; ++i) { long c; groups->get_Count(&c); } },
+                   [&](long n) { for (long i = 0; i < n; ++i) { long c; children->get_length(&c); } }));
+    // As a script writes it: the collection is asked for on every read.
+    report(kClient, "Properties(name).Value (vs getAttribute)",
+           compare([&](long n) {
+                       for (long i = 0; i < n; ++i) {
+                           com_ptr<_CProperties> ps; com_ptr<_CProperty> p; Bstr v;
+                           root->get_Properties(ps.put()); ps->get_Item(name5.get(), p.put()); p->get_Value(v.put());
+                       }
+                   },
+                   [&](long n) { for (long i = 0; i < n; ++i) { Variant v; root_e->getAttribute(p5.get(), v.put()); } }));
+
     Bstr root_name(L"Root");
     report(kClient, "create a registry",
            compare([&](long n) { for (long i = 0; i < n; ++i) new_registry(); },
