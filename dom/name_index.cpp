@@ -1,5 +1,7 @@
 #include "dom/name_index.h"
 
+#include "runtime/thread_slot.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,8 +34,16 @@ using Table = std::unordered_map<IXMLDOMNode*, Known>;
 
 // Nodes belong to their apartment's thread, and so does what the index knows of them. The table
 // is left at the thread's end, when the DOM may be gone already.
+ThreadSlot<Table> tables;
+
 Table& known() {
-    thread_local Table* table = new Table;
+    if (Table* table = tables.get()) return *table;
+    if (!tables.usable()) {
+        thread_local Table* table = new Table;
+        return *table;
+    }
+    Table* table = new Table;
+    tables.set(table);
     return *table;
 }
 

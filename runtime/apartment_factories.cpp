@@ -3,6 +3,7 @@
 #include "runtime/errors.h"
 #include "runtime/module.h"
 #include "runtime/single_interface.h"
+#include "runtime/thread_slot.h"
 
 #include <objbase.h>
 
@@ -13,32 +14,6 @@
 namespace orvane {
 
 namespace {
-
-class ApartmentFactories;
-
-// The calling thread's keeper, in a slot of the platform's thread-local storage: the compiler's
-// thread_local is emulated on this platform and costs several times as much per access, which
-// every For Each pays.
-class KeeperSlot {
-public:
-    KeeperSlot() noexcept : m_nIndex(TlsAlloc()) {}
-    ~KeeperSlot() {
-        if (m_nIndex != TLS_OUT_OF_INDEXES) TlsFree(m_nIndex);
-    }
-    KeeperSlot(const KeeperSlot&) = delete;
-    KeeperSlot& operator=(const KeeperSlot&) = delete;
-
-    bool usable() const noexcept { return m_nIndex != TLS_OUT_OF_INDEXES; }
-    ApartmentFactories* get() const noexcept {
-        return usable() ? static_cast<ApartmentFactories*>(TlsGetValue(m_nIndex)) : nullptr;
-    }
-    void set(ApartmentFactories* keeper) noexcept {
-        if (usable()) TlsSetValue(m_nIndex, keeper);
-    }
-
-private:
-    DWORD m_nIndex;
-};
 
 // The factories one apartment has obtained. It is registered as the thread's initialize spy and
 // holds the module loaded while it lives.
@@ -103,13 +78,13 @@ private:
     ApartmentFactories() noexcept { module::kept(true); }
     ~ApartmentFactories() override { module::kept(false); }
 
-    static KeeperSlot m_oCurrent;  // owns one reference of each thread's keeper
+    static ThreadSlot<ApartmentFactories> m_oCurrent;  // owns one reference of each thread's keeper
 
     std::vector<Kept> m_aFactories;
     ULARGE_INTEGER m_nCookie{};
 };
 
-KeeperSlot ApartmentFactories::m_oCurrent;
+ThreadSlot<ApartmentFactories> ApartmentFactories::m_oCurrent;
 
 }  // namespace
 
