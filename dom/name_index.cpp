@@ -2,6 +2,7 @@
 
 #include "runtime/thread_slot.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,8 @@ struct Known {
     Node node;                        // held, so that the object's address stays this node's
     std::unique_ptr<Names> children;  // made by the first lookup in the node
     bool document = false;            // a registry's document, known until it is forgotten
+    std::optional<Binding> binding;   // of the last view bound to the node, which stands while
+    std::uint64_t bound_at = 0;       // the edit count is still this
 };
 
 // Keyed by the objects' addresses. A map's entries stay where they are while others come and go,
@@ -76,7 +79,10 @@ void let_go_of_everything() {
     Table gone;
     gone.swap(known());
     for (auto& [address, entry] : gone) {
-        if (entry.document) known()[address] = {std::move(entry.node), nullptr, true};
+        if (!entry.document) continue;
+        Known& document = known()[address];
+        document.node = std::move(entry.node);
+        document.document = true;
     }
 }
 
@@ -146,6 +152,21 @@ std::optional<Node> first_on_path(const Node& node, std::wstring_view path) {
     if (!from) return std::nullopt;
     Known* found = first_below(*from, path);
     return found ? found->node : Node();
+}
+
+std::optional<Binding> binding_of(const Node& node) {
+    Known* entry = find(node.get());
+    if (!entry || !entry->binding) return std::nullopt;
+    if (entry->bound_at == edit_count()) return entry->binding;
+    entry->binding.reset();  // its nodes need not stay alive for it
+    return std::nullopt;
+}
+
+void remember_binding(const Node& node, const Binding& binding) {
+    if (Known* entry = find(node.get())) {
+        entry->binding = binding;
+        entry->bound_at = edit_count();
+    }
 }
 
 Following::Following(const Change& change) : m_oChange(change) {

@@ -16,7 +16,8 @@
 // it handed out taken out. Where it cannot follow a change, it lets go of what the change may
 // concern: an element's children, or everything it knows where it cannot tell which node changed.
 // What it holds stays until then, or until the registry lets its document go (forget_document):
-// about one node object and one entry per child element of every element looked up in.
+// about one node object and one entry per child element of every element looked up in, and the
+// element's value text node for each of them that a view was bound to (binding_of).
 
 #include "dom/dom.h"
 
@@ -36,6 +37,19 @@ Node root_of(const Document& document);
 // first element in document order whose names, step by step, are written so. A null node where
 // there is none; no answer where the index does not know `node`.
 std::optional<Node> first_on_path(const Node& node, std::wstring_view path);
+
+// What a group view bound to a node holds: the node as an element, and that element's value text
+// node (its last child, a text node). The index remembers it for a node it knows once a view has
+// been bound there, and answers it while no document has been edited since (dom/edits.h), which
+// is exactly while the element's last child stays the same: a view bound to a node that a lookup
+// or Root hands out again then asks the DOM nothing. No answer for a node the index does not know,
+// or once an edit has been made.
+struct Binding {
+    Element element;
+    Node value_text;
+};
+std::optional<Binding> binding_of(const Node& node);
+void remember_binding(const Node& node, const Binding& binding);
 
 // Told of one change by the adapter: constructed before the DOM makes it, made() once it has.
 // A change that was not made (the DOM failed) is treated as one the index could not follow.

@@ -2,6 +2,7 @@
 
 #include "collections/properties.h"
 #include "collections/property_groups.h"
+#include "dom/name_index.h"
 #include "store/property.h"
 
 namespace orvane {
@@ -13,8 +14,18 @@ com_ptr<CPropertyGroup> CPropertyGroup::bound_to(const dom::Node& node) {
     // object not set. Only an element is a group: the platform's DOM lets a comment, a processing
     // instruction or a text node take a child too, and a group bound to one would lose what is
     // written to it: a type mismatch.
-    return make<CPropertyGroup>(dom::as_element(node));
+    // A node that a lookup or Root hands out again was mostly bound before, and while no document
+    // has been edited since, that binding stands.
+    if (std::optional<dom::name_index::Binding> known = dom::name_index::binding_of(node)) {
+        return make<CPropertyGroup>(std::move(known->element), std::move(known->value_text));
+    }
+    com_ptr<CPropertyGroup> group = make<CPropertyGroup>(dom::as_element(node));
+    dom::name_index::remember_binding(node, {group->m_oElement, group->m_oValueText});
+    return group;
 }
+
+CPropertyGroup::CPropertyGroup(dom::Element element, dom::Node value_text)
+    : m_oElement(std::move(element)), m_oValueText(std::move(value_text)) {}
 
 CPropertyGroup::CPropertyGroup(dom::Element element) : m_oElement(std::move(element)) {
     if (!m_oElement) raise(ErrorNumber::ObjectNotSet);

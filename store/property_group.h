@@ -22,6 +22,8 @@ public:
 
     // A view bound to `element`, which gets a value text node if it ends with none.
     explicit CPropertyGroup(dom::Element element);
+    // A view bound to `element`, whose value text node `value_text` is known to be.
+    CPropertyGroup(dom::Element element, dom::Node value_text);
     ~CPropertyGroup() override;
 
     Bstr Name() const;

@@ -47,15 +47,28 @@ std::wstring id_of(const com_ptr<CPropertyGroup>& group) {
     return id.is_null() ? L"no id" : std::wstring(to_bstr(id.get()).view());
 }
 
+// A group found holds the element's last child as its value text node, as a view bound afresh
+// does: what is written through it is that child's text.
+void expect_value_in_last_child(const com_ptr<CPropertyGroup>& group) {
+    if (!group) return;
+    group->Value(Bstr(L"written").get());
+    EXPECT_EQ(std::wstring(dom::node_value(dom::last_child(group->node())).view()), L"written");
+}
+
 // Every path looked up through the view, its collection and a view of the registry's root made
 // afresh (after a load, the view is of the old document's element).
 void expect_lookups_as_read_afresh(const com_ptr<CPropertyGroup>& root, const com_ptr<COrvane>& registry) {
     for (const com_ptr<CPropertyGroup>& view : {root, registry->Root()}) {
+        expect_value_in_last_child(view);
         for (const wchar_t* path : kPaths) {
             SCOPED_TRACE(narrow(path));
             const std::wstring expected = expected_id(view->node(), path);
-            EXPECT_EQ(id_of(view->SubPropGroup(Bstr(path).get(), false)), expected);
-            EXPECT_EQ(id_of(view->PropertyGroups()->Item(string_variant(path).get())), expected);
+            const com_ptr<CPropertyGroup> found = view->SubPropGroup(Bstr(path).get(), false);
+            EXPECT_EQ(id_of(found), expected);
+            expect_value_in_last_child(found);
+            const com_ptr<CPropertyGroup> item = view->PropertyGroups()->Item(string_variant(path).get());
+            EXPECT_EQ(id_of(item), expected);
+            expect_value_in_last_child(item);
         }
     }
 }
@@ -101,6 +114,13 @@ TEST(NameIndex, LookupsFindWhatTheNamesSelectAfterEveryKindOfChange) {
              const dom::Element x = dom::create_element(a, Bstr(L"x").get());
              dom::set_attribute(x, Bstr(L"id").get(), Bstr(L"a1x0").get());
              dom::insert_before(a, x, dom::first_child(a));
+         }},
+        {"a group appended after the value text where the DOM is asked directly",
+         [](Loaded& d) {
+             const dom::Node a = dom::select_single_node(d.root->node(), Bstr(L"a").get());
+             const dom::Element z = dom::create_element(a, Bstr(L"z").get());
+             dom::set_attribute(z, Bstr(L"id").get(), Bstr(L"a1z").get());
+             dom::append_child(a, z);
          }},
         {"a group added into a group removed before",
          [](Loaded& d) {
