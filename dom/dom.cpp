@@ -398,12 +398,24 @@ bool declarations_answered_late(const AttributeMap& map) {
     return is_namespace_declaration(name.view()) && name.view() == node_name(second).view();
 }
 
+// Whether an attribute that the map handed out may be a namespace declaration that the document
+// was loaded with, which the DOM may have answered for another position: those alone carry the
+// prefix xmlns. Every other attribute, the declarations set since the load included (the DOM holds
+// them in no namespace, under their whole name), stands at the position the map answers it for.
+// Asking for the prefix costs the DOM no string where there is none, as for most attributes.
+bool may_be_loaded_declaration(const Node& attribute) {
+    Bstr prefix;
+    const HRESULT hr = attribute->get_prefix(prefix.put());
+    if (FAILED(hr)) return true;  // not known: judged by the name, as a declaration might be
+    return hr == S_OK && prefix.view() == L"xmlns";
+}
+
 }  // namespace
 
 Node attribute_at(const AttributeMap& map, const Node& element, long index) {
     Node node;
     HRESULT hr = on(map)->get_item(index, node.put());
-    if (SUCCEEDED(hr) && (!node || !is_namespace_declaration(node_name(node).view()))) return node;
+    if (SUCCEEDED(hr) && (!node || !may_be_loaded_declaration(node))) return node;
     if (hr != E_OUTOFMEMORY) check_dom(hr);
     // A declaration, or the failure of one: the position is judged against the count, and read one
     // later where the DOM answers declarations late.
