@@ -6,14 +6,19 @@
 
 namespace orvane {
 
-// The list is live: every call on it reads the element's children as they are then.
-CPropertyGroups::CPropertyGroups(const dom::Element& element)
-    : m_oElement(element), m_oChildren(dom::child_nodes(element)) {}
+CPropertyGroups::CPropertyGroups(const dom::Element& element) : m_oElement(element) {}
 CPropertyGroups::~CPropertyGroups() = default;
+
+// The list is live: every call on it reads the element's children as they are then. It is asked
+// for on the first count or position: a lookup by name (the removals' and paths' too) needs none.
+const dom::NodeList& CPropertyGroups::children() const {
+    if (!m_oChildren) m_oChildren = dom::child_nodes(m_oElement);
+    return m_oChildren;
+}
 
 // The layout keeps the element's value text node as its last child, and it is no sub-group:
 // every child before it is one, and the position just past them is the value text node's.
-long CPropertyGroups::Count() const { return dom::length(m_oChildren) - 1; }
+long CPropertyGroups::Count() const { return dom::length(children()) - 1; }
 
 // The list's item walks the children from the first, as its length does. The value text node is
 // known without counting them all: binding a group makes it the element's last child and every
@@ -31,14 +36,14 @@ com_ptr<CPropertyGroup> CPropertyGroups::view_of(const dom::Node& child, bool& v
 
 com_ptr<CPropertyGroup> CPropertyGroups::at(long position) const {
     bool value_text = false;
-    com_ptr<CPropertyGroup> group = view_of(dom::item(m_oChildren, position), value_text);
+    com_ptr<CPropertyGroup> group = view_of(dom::item(children(), position), value_text);
     if (value_text) raise(ErrorNumber::SubscriptOutOfRange);
     return group;
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::walked_at(long position, WalkCursor& cursor) const {
     const bool follows = cursor.child && cursor.position == position - 1 && cursor.edits == dom::edit_count();
-    dom::Node child = follows ? dom::next_sibling(cursor.child) : dom::item(m_oChildren, position);
+    dom::Node child = follows ? dom::next_sibling(cursor.child) : dom::item(children(), position);
     bool value_text = false;
     com_ptr<CPropertyGroup> group = view_of(child, value_text);
     // Taken after the binding, which may have given the child a value text node: that edit is

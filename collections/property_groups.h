@@ -42,8 +42,10 @@ private:
     // value_text then reports).
     static com_ptr<CPropertyGroup> view_of(const dom::Node& child, bool& value_text);
 
+    const dom::NodeList& children() const;
+
     dom::Element m_oElement;
-    dom::NodeList m_oChildren;  // the element's live list of children
+    mutable dom::NodeList m_oChildren;  // the element's live list of children, once asked for
 };
 
 }  // namespace orvane
