@@ -29,6 +29,8 @@ struct Known {
     bool document = false;            // a registry's document, known until it is forgotten
     std::optional<Binding> binding;   // of the last view bound to the node, which stands while
     std::uint64_t bound_at = 0;       // the edit count is still this
+    const std::wstring* name = nullptr;  // the name it is listed under among its parent's children
+    size_t level = 0;                    // elements deep in its document's tree; a document is 0
 };
 
 // Keyed by the objects' addresses. A map's entries stay where they are while others come and go,
@@ -92,12 +94,19 @@ Known& known_as(const Node& node) {
     return entry;
 }
 
+// Lists a child element of `parent` under its name, after its namesakes.
+void list_child(Known& parent, const Node& child) {
+    const auto listed = parent.children->try_emplace(std::wstring(node_name(child).view())).first;
+    Known& entry = known_as(child);
+    entry.name = &listed->first;
+    entry.level = parent.level + 1;
+    listed->second.push_back(&entry);
+}
+
 Names& children_of(Known& parent) {
     if (parent.children) return *parent.children;
     parent.children = std::make_unique<Names>();
-    const auto add = [&](const Node& child) {
-        (*parent.children)[std::wstring(node_name(child).view())].push_back(&known_as(child));
-    };
+    const auto add = [&](const Node& child) { list_child(parent, child); };
     try {
         // A document's one element is its top element, asked for directly: the DOM answers no next
         // sibling of a document type declaration.
@@ -152,6 +161,12 @@ std::optional<Node> first_on_path(const Node& node, std::wstring_view path) {
     if (!from) return std::nullopt;
     Known* found = first_below(*from, path);
     return found ? found->node : Node();
+}
+
+std::optional<size_t> level_of(const Node& node) {
+    const Known* entry = find(node.get());
+    if (!entry || entry->document) return std::nullopt;
+    return entry->level;
 }
 
 std::optional<Binding> binding_of(const Node& node) {
@@ -221,11 +236,12 @@ void follow(const Change& change, Known& parent) {
         // last of its name. Anywhere else its place among its namesakes is not known.
         const Node reference(change.reference);
         if (reference && next_sibling(reference)) return let_go_of_children(parent);
-        names[std::wstring(node_name(child).view())].push_back(&known_as(child));
+        list_child(parent, child);
         return;
     }
     // A removal: of the entry that is this object, or of one the index cannot tell.
-    const auto named = names.find(node_name(child).view());
+    const Known* removed = find(child.get());
+    const auto named = removed && removed->name ? names.find(*removed->name) : names.end();
     if (named != names.end()) {
         std::vector<Known*>& entries = named->second;
         for (auto entry = entries.begin(); entry != entries.end(); ++entry) {

@@ -38,6 +38,11 @@ Node root_of(const Document& document);
 // there is none; no answer where the index does not know `node`.
 std::optional<Node> first_on_path(const Node& node, std::wstring_view path);
 
+// How many elements deep a node the index knows lies in its document's tree (1 for the top
+// element); no answer for another node. The index knows elements of a document's tree only: what
+// leaves the tree, it lets go of.
+std::optional<size_t> level_of(const Node& node);
+
 // What a group view bound to a node holds: the node as an element, and that element's value text
 // node (its last child, a text node). The index remembers it for a node it knows once a view has
 // been bound there, and answers it while no document has been edited since (dom/edits.h), which

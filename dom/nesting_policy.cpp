@@ -1,5 +1,6 @@
 #include "dom/nesting_policy.h"
 
+#include "dom/name_index.h"
 #include "runtime/errors.h"
 
 #include <algorithm>
@@ -11,8 +12,10 @@ namespace {
 // The top element and the 256 levels below it.
 constexpr size_t kDeepestReadableNesting = 257;
 
-// How many elements deep the node lies in its tree: 1 for the top element.
+// How many elements deep the node lies in its tree: 1 for the top element. The name index knows
+// it for the nodes it knows without asking the DOM for every parent up to the document.
 size_t level_of(const Node& node) {
+    if (const std::optional<size_t> known = name_index::level_of(node)) return *known;
     size_t level = 0;
     for (Node at = node; at && node_type(at) == NODE_ELEMENT; at = parent_node(at)) ++level;
     return level;
