@@ -5,6 +5,7 @@
 #include "collections/index.h"
 #include "collections/properties.h"
 #include "collections/property_groups.h"
+#include "dom/name_index.h"
 #include "dom/nesting_policy.h"
 #include "store/property.h"
 #include "store/property_group.h"
@@ -48,22 +49,26 @@ com_ptr<CPropertyGroup> CPropertyGroup::insert_new_group(BSTR strName, BSTR strV
     com_ptr<CPropertyGroup> group = make<CPropertyGroup>(element);
     group->Value(strValue);
     dom::insert_before(m_oElement, element, m_oValueText);
+    // A lookup of the new group is answered with this very element where the index follows it.
+    dom::name_index::remember_binding(element, {element, group->m_oValueText});
     return group;
 }
 
 void CPropertyGroup::RemovePropertyGroup(const VARIANT& index) {
     com_ptr<CPropertyGroup> group = PropertyGroups()->Item(index);
     if (!group) raise(ErrorNumber::ObjectNotSet);
-    const dom::Node before = dom::previous_sibling(group->node());
-    const dom::Node after = dom::next_sibling(group->node());
+    dom::Node before = dom::previous_sibling(group->node());
+    if (before && dom::node_type(before) != NODE_TEXT) before = nullptr;
     dom::remove_child(m_oElement, group->node());
-    join_texts(before, after);
+    // What followed the removed group now follows the text before it.
+    if (before) join_texts(before, dom::next_sibling(before));
 }
 
-// Two text nodes that a removal has left side by side are one text in the file: they become one
-// here too, the later one, which may be the value text node that views hold.
+// A removal has left the text `before` followed by `after`: two texts side by side are one text
+// in the file, and they become one here too, the later one, which may be the value text node that
+// views hold.
 void CPropertyGroup::join_texts(const dom::Node& before, const dom::Node& after) {
-    if (!before || !after || dom::node_type(before) != NODE_TEXT || dom::node_type(after) != NODE_TEXT) return;
+    if (!after || dom::node_type(after) != NODE_TEXT) return;
     const std::wstring joined = std::wstring(dom::node_value(before).view()) + std::wstring(dom::node_value(after).view());
     dom::set_node_value(after, Bstr(joined).get());
     dom::remove_child(m_oElement, before);
