@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -25,7 +26,14 @@ constexpr size_t kAttributesScanned = 16;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool ends_name(char c) { return c == '=' || c == '>' || c == '/' || is_space(c); }
+// The bytes that end a name, looked up in a table: names make up most of the markup.
+constexpr auto kEndsName = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'=', '>', '/', ' ', '\t', '\n', '\r'}) table[c] = true;
+    return table;
+}();
+
+bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
 
 // The first `stop` in [at, end), or end. Most runs are a few bytes long and are scanned here;
 // memchr is left the rest of a long one.
@@ -282,6 +290,11 @@ void ReadBackCheck::note_prefix(std::string_view name, bool element) {
     // (Names are short: a loop finds the colon sooner than a call to the library's search.)
     size_t colon = 0;
     while (colon < name.size() && name[colon] != ':') ++colon;
+    note_prefix(name, colon, element);
+}
+
+// The same, for a name whose first colon is known to be at `colon` (its size where it has none).
+void ReadBackCheck::note_prefix(std::string_view name, size_t colon, bool element) {
     if (colon == name.size() || colon == 0) return;
     const std::string_view prefix = name.substr(0, colon);
     if (prefix == "xml") return;
@@ -310,11 +323,16 @@ void ReadBackCheck::end_start_tag() {
 // Names are told apart by a hash: two names of one hash are taken as one name, which makes the file
 // be read back, so that two names that only share a hash cost time and never a save.
 void ReadBackCheck::end_attribute_name(std::string_view name) {
-    note_prefix(name, false);
+    // One pass over the name gives its hash and its first colon.
+    std::uint32_t hash = 0x811c9dc5u ^ static_cast<std::uint32_t>(name.size());
+    size_t colon = name.size();
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ':' && colon == name.size()) colon = i;
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 0x01000193u;
+    }
+    note_prefix(name, colon, false);
     m_bDeclarationValue = is_declaration_name(name);
     if (m_bDeclarationValue && name.data() != m_sAttribute.data()) m_sAttribute.assign(name);
-    std::uint32_t hash = 0x811c9dc5u ^ static_cast<std::uint32_t>(name.size());
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x01000193u;
     bool duplicate = false;
     if (m_aNameHashes.size() < kAttributesScanned) {
         duplicate = std::find(m_aNameHashes.begin(), m_aNameHashes.end(), hash) != m_aNameHashes.end();

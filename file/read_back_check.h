@@ -60,6 +60,7 @@ private:
     void note_run(size_t length, size_t end);
     void end_start_tag();
     void note_prefix(std::string_view name, bool element);
+    void note_prefix(std::string_view name, size_t colon, bool element);
     bool unsure() const;
 
     State m_eState = State::Text;
