@@ -34,16 +34,21 @@ com_ptr<CPropertyGroup> CPropertyGroups::view_of(const dom::Node& child, bool& v
     return value_text ? nullptr : group_of(child);
 }
 
+// The first child is the element's own to hand out: a walk, and a look at position 0, make no list.
+dom::Node CPropertyGroups::child_at(long position) const {
+    return position == 0 ? dom::first_child(m_oElement) : dom::item(children(), position);
+}
+
 com_ptr<CPropertyGroup> CPropertyGroups::at(long position) const {
     bool value_text = false;
-    com_ptr<CPropertyGroup> group = view_of(dom::item(children(), position), value_text);
+    com_ptr<CPropertyGroup> group = view_of(child_at(position), value_text);
     if (value_text) raise(ErrorNumber::SubscriptOutOfRange);
     return group;
 }
 
 com_ptr<CPropertyGroup> CPropertyGroups::walked_at(long position, WalkCursor& cursor) const {
     const bool follows = cursor.child && cursor.position == position - 1 && cursor.edits == dom::edit_count();
-    dom::Node child = follows ? dom::next_sibling(cursor.child) : dom::item(children(), position);
+    dom::Node child = follows ? dom::next_sibling(cursor.child) : child_at(position);
     bool value_text = false;
     com_ptr<CPropertyGroup> group = view_of(child, value_text);
     // Taken after the binding, which may have given the child a value text node: that edit is

@@ -43,6 +43,7 @@ private:
     static com_ptr<CPropertyGroup> view_of(const dom::Node& child, bool& value_text);
 
     const dom::NodeList& children() const;
+    dom::Node child_at(long position) const;  // null where there is none
 
     dom::Element m_oElement;
     mutable dom::NodeList m_oChildren;  // the element's live list of children, once asked for
