@@ -95,7 +95,7 @@ for prefix in "$ORVANE_WINEPREFIX" "$ORVANE_EMPTY_WINEPREFIX"; do
         exit 1
     fi
     if [[ ! -f "$prefix/system.reg" ]]; then
-        WINEPREFIX="$prefix" wineboot -i >/dev/null 2>&1 </dev/null &
+        WINEPREFIX="$prefix" "${ORVANE_WINE_START[@]}" wineboot -i >/dev/null 2>&1 </dev/null &
         pids+=($!) made+=("$(shown "$prefix")")
     fi
 done

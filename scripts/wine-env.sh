@@ -26,6 +26,17 @@ unset DISPLAY WAYLAND_DISPLAY
 
 ORVANE_ARCHITECTURES=(x86 x64)
 
+# Wine's loaders start without address-space randomisation where the system lets a program ask
+# for that (a container's seccomp filter may not). Debian's Wine has no preloader, and its 64-bit
+# loader is linked at 0x7d000000: the kernel puts the loader's heap at a random place in the
+# gigabyte after it, and about one start in 8,000 that heap already covers 0x7ffe0000, the page
+# Wine needs for the shared user data. The loader then exits with 1 before the program runs,
+# printing nothing, and a CreateProcess of it fails (cmd says the program is not recognised,
+# 9009). Without randomisation the heap starts right after the loader. Every program Wine starts
+# from there inherits the setting.
+ORVANE_WINE_START=()
+if setarch -R true 2>/dev/null; then ORVANE_WINE_START=(setarch -R); fi
+
 # in_wine <arch> <program> [arguments]: runs a program with the Wine loader of that architecture
 # (Debian keeps the 64-bit one off the PATH). A bare name (cscript, regsvr32) is that
 # architecture's tool: the 64-bit ones are in system32, the 32-bit ones in syswow64.
@@ -38,7 +49,7 @@ in_wine() {
         tools='C:\windows\system32'
     fi
     [[ $program == */* || $program == *\\* || $program == *.* ]] || program="$tools\\$program.exe"
-    "$loader" "$program" "$@"
+    "${ORVANE_WINE_START[@]}" "$loader" "$program" "$@"
 }
 
 # windows_path <unix path>: the same file as Windows programs reach it, through drive Z:.

@@ -2,11 +2,17 @@
 # what a script client of either architecture meets in the current prefix.
 
 # creation <arch> [program identifier]: what the script host of that architecture reports when a
-# script creates the registry and walks it: "created, walked a" or "not creatable".
+# script creates the registry and walks it: "created, walked a" or "not creatable". The host
+# answers 0 even when the script dies, so another exit code means it did not run the script: that
+# is said after what it printed.
 creation() {
-    local script
+    local script output status
     script=$(windows_path "$ORVANE_ROOT/tests/support/create-and-walk.vbs")
-    in_wine "$1" cscript //nologo "$script" "${2:-OrvaneLib.COrvane}" 2>&1 | tr -d '\r'
+    output=$(in_wine "$1" cscript //nologo "$script" "${2:-OrvaneLib.COrvane}" 2>&1)
+    status=$?
+    output=${output//$'\r'/}
+    ((status == 0)) || output+=" (the script host exited with $status)"
+    printf '%s\n' "$output"
 }
 
 # registry_value <arch> <key>: the default value of HKEY_CLASSES_ROOT\<key> as programs of that
