@@ -173,11 +173,7 @@ private:
             L"value", L"", L" ", L"<b>", L"&amp;", L"\"'", L"\t", L"\n", L"\r", std::wstring(1, L'\0'), L"\x1B",
             L"\x01", L"\x1F", L"\xFFFE", L"\xFFFF", L"\xD800", L"\xDC00", L"\xD83D\xDE00", L"\x7F", L"\xE9",
             L"]]>", L"<!--", L"1", L"-1", L"xmlns"};
-        std::wstring text;
-        const int count = Below(4);
-        for (int i = 0; i < count; ++i) text += Pick(pieces);
-        if (Chance(2)) text += std::wstring(1000 + Below(20000), L'v');
-        return text;
+        return Joined(pieces, 1000, 20000);
     }
 
     std::wstring Document(bool well_formed) {

@@ -288,11 +288,7 @@ private:
         static const std::vector<std::wstring> pieces = {
             L"value", L"", L" ", L"<b>", L"&", L"&amp;", L"\"'", L"\t", L"\n", L"\r", L"\r\n", L"\xE9",
             L"\xD83D\xDE00", L"]]>", L"urn:p", L"1", L"  x  "};
-        std::wstring text;
-        const int count = Below(4);
-        for (int i = 0; i < count; ++i) text += Pick(pieces);
-        if (Chance(2)) text += std::wstring(500 + Below(5000), L'v');
-        return text;
+        return Joined(pieces, 500, 5000);
     }
 
     std::wstring Path() {

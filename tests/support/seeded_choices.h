@@ -3,6 +3,7 @@
 // names the seed that repeats it.
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace orvane::testing {
@@ -16,6 +17,15 @@ protected:
     template <typename T>
     const T& Pick(const std::vector<T>& from) {
         return from[Below(static_cast<int>(from.size()))];
+    }
+    // Up to three of the pieces in a row, and half the time a long run after them (shortest, plus
+    // up to spread more), so that long values far into a file come up too.
+    std::wstring Joined(const std::vector<std::wstring>& pieces, int shortest_run, int spread) {
+        std::wstring text;
+        const int count = Below(4);
+        for (int i = 0; i < count; ++i) text += Pick(pieces);
+        if (Chance(2)) text += std::wstring(shortest_run + Below(spread), L'v');
+        return text;
     }
 
 private:
